@@ -1,0 +1,32 @@
+# Two commands for people: `make run` and `make test`. Everything else is for contributors.
+JOBS ?= $(shell nproc)
+CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: run test bench deps build build-test build-bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: build
+	@scripts/run.sh build
+
+build-test: deps
+	@cmake -S . -B build-test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DVELOCAST_SANITIZE=ON -DVELOCAST_WERROR=ON >/dev/null
+	@cmake --build build-test -j $(JOBS)
+
+test: build-test
+	@cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+build-bench: deps
+	@cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DVELOCAST_BENCHMARKS=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+
+bench: build-bench
+	@scripts/bench.sh build-bench
+
+clean:
+	rm -rf build build-test build-bench

@@ -1,0 +1,37 @@
+#include "shell/Endpoints.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString configured(const QString &key, const char *builtIn)
+{
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                QStringLiteral("velocast3/endpoints.conf"));
+    if (!file.isEmpty()) {
+        const QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString::fromUtf8(builtIn);
+}
+
+} // namespace
+
+namespace Endpoints {
+
+QString VendorWebBase()
+{
+    QString base = configured(QStringLiteral("VendorWebBase"), VELOCAST_VENDOR_WEB_BASE);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString SubmissionHost()
+{
+    return configured(QStringLiteral("SubmissionHost"), VELOCAST_SUBMISSION_HOST);
+}
+
+} // namespace Endpoints

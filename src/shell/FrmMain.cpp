@@ -1,0 +1,530 @@
+#include "shell/FrmMain.h"
+
+#include "shell/ApplicationInfo.h"
+#include "shell/Banner.h"
+#include "shell/Endpoints.h"
+#include "shell/ProgramIcon.h"
+#include "shell/ReferenceLists.h"
+#include "shell/Shell.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 465;
+constexpr int ClientHeight = 290;
+constexpr int ToolbarHeight = 42;
+constexpr int BannerHeight = 54;
+
+QLabel *captionFor(QWidget *field, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(field);
+    return label;
+}
+
+QLineEdit *lineEdit(const QString &name, const QString &tooltip, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setToolTip(tooltip);
+    return edit;
+}
+
+QComboBox *dropDown(const QString &name, const QString &tooltip, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    // Typed values stay as typed; they are never added to the offered rows.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setToolTip(tooltip);
+    return combo;
+}
+
+} // namespace
+
+FrmMain::FrmMain(Shell &shell, QWidget *parent)
+    : QMainWindow(parent)
+    , m_shell(shell)
+    , m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(ApplicationInfo::title());
+    setWindowIcon(programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    createMenus();
+    createToolbar();
+
+    m_ssTab1 = new QTabWidget;
+    m_ssTab1->setObjectName(QStringLiteral("SSTab1"));
+    m_ssTab1->addTab(createWelcomeTab(), QStringLiteral("Welcome"));
+    m_ssTab1->addTab(createGeneralInfoTab(), QStringLiteral("General Info"));
+    m_ssTab1->addTab(createWebsiteInfoTab(), QStringLiteral("Website Info"));
+    m_ssTab1->addTab(createSubmitTab(), QStringLiteral("Submit!"));
+    m_ssTab1->setCurrentIndex(0);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createBanner());
+    layout->addWidget(m_ssTab1, 1);
+    setCentralWidget(central);
+
+    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    Form_Load();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::createMenus()
+{
+    struct Item {
+        const char *name;
+        const char *text;
+        void (FrmMain::*handler)();
+    };
+    const auto addMenu = [this](const char *name, const char *title, std::initializer_list<Item> items) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(title));
+        menu->setObjectName(QString::fromLatin1(name));
+        for (const Item &item : items) {
+            QAction *action = menu->addAction(QString::fromLatin1(item.text));
+            action->setObjectName(QString::fromLatin1(item.name));
+            connect(action, &QAction::triggered, this, item.handler);
+        }
+    };
+    addMenu("Menu_file", "&File",
+            {{"mnuNew", "New", &FrmMain::mnuNew_Click},
+             {"mnuOpen", "Open", &FrmMain::mnuOpen_Click},
+             {"MenuSave", "Save", &FrmMain::MenuSave_Click},
+             {"MenuSaveAs", "Save As", &FrmMain::MenuSaveAs_Click},
+             {"MenuExit", "&Exit", &FrmMain::MenuExit_Click}});
+    addMenu("mnuOptins", "Options",
+            {{"mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
+             {"mnuSettings", "Settings", &FrmMain::mnuSettings_Click}});
+    addMenu("mnuHelp", "Help",
+            {{"menuhelp", "Help", &FrmMain::menuhelp_Click},
+             {"mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
+             {"menuUpade", "Check for Updates", &FrmMain::menuUpade_Click},
+             {"mnuAbout", "About", &FrmMain::mnuAbout_Click}});
+}
+
+void FrmMain::createToolbar()
+{
+    struct Button {
+        const char *key;
+        const char *caption;
+        const char *tooltip;
+        QStyle::StandardPixmap image;
+    };
+    static const Button buttons[] = {
+        {"tbnew", "New", "Start New (Clear All Text Boxes)", QStyle::SP_FileIcon},
+        {"tbopen", "Open", "Open A File", QStyle::SP_DialogOpenButton},
+        {"tbsave", "Save", "Save The File", QStyle::SP_DialogSaveButton},
+        {"tbcust", "Settings", "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
+        {"tbupdate", "Upgrade", "Check to see if there is an software update", QStyle::SP_BrowserReload},
+    };
+    QToolBar *toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setEnabled(false);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setFixedHeight(ToolbarHeight);
+    for (const Button &button : buttons) {
+        QAction *action = toolbar->addAction(style()->standardIcon(button.image),
+                                             QString::fromLatin1(button.caption));
+        action->setObjectName(QString::fromLatin1(button.key));
+        action->setData(QString::fromLatin1(button.key));
+        action->setToolTip(QString::fromLatin1(button.tooltip));
+    }
+    connect(toolbar, &QToolBar::actionTriggered, this,
+            [this](QAction *action) { Toolbar1_ButtonClick(action->data().toString()); });
+}
+
+QWidget *FrmMain::createBanner()
+{
+    auto *banner = new Banner;
+    banner->setObjectName(QStringLiteral("Label6"));
+    banner->title()->setObjectName(QStringLiteral("Label7"));
+    banner->publisher()->setObjectName(QStringLiteral("Label8"));
+    banner->setFixedHeight(BannerHeight);
+    return banner;
+}
+
+QWidget *FrmMain::createWelcomeTab()
+{
+    auto *page = new QWidget;
+    auto *frame = new QGroupBox(ApplicationInfo::title(), page);
+    frame->setObjectName(QStringLiteral("Frame3"));
+
+    auto *picIcon = new QLabel(frame);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setPixmap(programIcon().pixmap(96, 96));
+    picIcon->setAccessibleName(QStringLiteral("Velocast icon"));
+
+    auto *label10 = new QLabel(QStringLiteral("Velocast version 3.5.6"), frame);
+    label10->setObjectName(QStringLiteral("Label10"));
+    QFont bold = label10->font();
+    bold.setBold(true);
+    label10->setFont(bold);
+
+    auto *label11 = new QLabel(QStringLiteral("If this is your first time running Velocast  make "
+                                              "sure you update the database."),
+                               frame);
+    label11->setObjectName(QStringLiteral("Label11"));
+    label11->setWordWrap(true);
+
+    const QString address = Endpoints::VendorWebBase() + QLatin1Char('/');
+    auto *label9 = new QLabel(frame);
+    label9->setObjectName(QStringLiteral("Label9"));
+    label9->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
+                        .arg(address.toHtmlEscaped()));
+    label9->setTextFormat(Qt::RichText);
+    label9->setCursor(Qt::PointingHandCursor);
+    connect(label9, &QLabel::linkActivated, this, &FrmMain::Label9_Click);
+
+    auto *command3 = new QPushButton(QStringLiteral("Update Database"), frame);
+    command3->setObjectName(QStringLiteral("Command3"));
+    connect(command3, &QPushButton::clicked, this, &FrmMain::Command3_Click);
+
+    auto *text = new QVBoxLayout;
+    text->addWidget(label10);
+    text->addWidget(label11);
+    text->addWidget(label9);
+    text->addStretch();
+    text->addWidget(command3, 0, Qt::AlignLeft);
+
+    auto *frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(6, 2, 6, 6);
+    frameLayout->addWidget(picIcon, 0, Qt::AlignTop);
+    frameLayout->addLayout(text, 1);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(frame);
+    return page;
+}
+
+QWidget *FrmMain::createGeneralInfoTab()
+{
+    auto *page = new QWidget;
+    auto *frame = new QGroupBox(page);
+    frame->setObjectName(QStringLiteral("Frame4"));
+
+    QLineEdit *firstName = lineEdit("TxtFirstName", "Your First Name", frame);
+    QLineEdit *lastName = lineEdit("TxtLastName", "Your Last Name", frame);
+    QLineEdit *address = lineEdit("TxtAddress", "Your Address", frame);
+    QLineEdit *address2 = lineEdit("TxtAddress2", "Your Address Extra Area", frame);
+    QLineEdit *city = lineEdit("TxtCity", "Your City", frame);
+    m_comboCountry = dropDown("ComboCountry", "Your Country", frame);
+    m_comboState = dropDown("ComboState", "Your State", frame);
+    QLineEdit *zip = lineEdit("TxtZip", "Your Zip Code", frame);
+    QLineEdit *phone = lineEdit("TxtPhone", "Your Phone Number", frame);
+    QLineEdit *fax = lineEdit("TxtFax", "Your Fax Number", frame);
+
+    struct Row {
+        const char *leftCaption;
+        QWidget *left;
+        const char *rightCaption;
+        QWidget *right;
+    };
+    const Row rows[] = {
+        {"First Name", firstName, "Last Name", lastName},
+        {"Address", address, "City", city},
+        {"Address2", address2, "Country", m_comboCountry},
+        {"Zip Code", zip, "State", m_comboState},
+        {"Phone #", phone, "Fax #", fax},
+    };
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    for (const Row &r : rows) {
+        grid->addWidget(captionFor(r.left, QString::fromLatin1(r.leftCaption), frame), row, 0);
+        grid->addWidget(r.left, row, 1);
+        grid->addWidget(captionFor(r.right, QString::fromLatin1(r.rightCaption), frame), row, 2);
+        grid->addWidget(r.right, row, 3);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    QWidget *focusOrder[] = {firstName, lastName, address, address2, city,
+                             m_comboCountry, m_comboState, zip, phone, fax};
+    for (std::size_t i = 1; i < std::size(focusOrder); ++i)
+        QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addWidget(frame);
+    return page;
+}
+
+QWidget *FrmMain::createWebsiteInfoTab()
+{
+    auto *page = new QWidget;
+    auto *frame = new QGroupBox(page);
+    frame->setObjectName(QStringLiteral("Frame1"));
+
+    QLineEdit *title = lineEdit("TxtPostTitle", "Your Web Site's Title", frame);
+    QLineEdit *url = lineEdit("TxtPostUrl", "Your Websites URL", frame);
+    url->setText(QStringLiteral("http://"));
+    QLineEdit *email = lineEdit("TxtPostEmail",
+                                "Your Secondary Email Address... Use a second or free email "
+                                "Address because you'll get a lot of Spam",
+                                frame);
+    m_combo1 = new QComboBox(frame);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->setAccessibleName(QStringLiteral("Category"));
+    QLineEdit *keywords = lineEdit("Text1",
+                                   "Separate keywords with a comma and a space! (word1, word2, word3)",
+                                   frame);
+    QLineEdit *description = lineEdit("Text6", "A description of Your Web Site", frame);
+    const int tallHeight = title->sizeHint().height() * 2 - 4;
+    keywords->setFixedHeight(tallHeight);
+    description->setFixedHeight(tallHeight);
+
+    auto *left = new QGridLayout;
+    left->setVerticalSpacing(4);
+    left->addWidget(captionFor(title, QStringLiteral("Title"), frame), 0, 0);
+    left->addWidget(title, 0, 1);
+    left->addWidget(captionFor(url, QStringLiteral("URL"), frame), 1, 0);
+    left->addWidget(url, 1, 1);
+    left->addWidget(captionFor(email, QStringLiteral("Email"), frame), 2, 0);
+    left->addWidget(email, 2, 1);
+    left->addWidget(m_combo1, 3, 0, 1, 2);
+    left->setRowStretch(4, 1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addWidget(captionFor(keywords, QStringLiteral("Keywords"), frame), 0, Qt::AlignHCenter);
+    right->addWidget(keywords);
+    right->addSpacing(2);
+    right->addWidget(captionFor(description, QStringLiteral("Description"), frame), 0, Qt::AlignHCenter);
+    right->addWidget(description);
+    right->addStretch();
+
+    auto *columns = new QHBoxLayout(frame);
+    columns->setContentsMargins(6, 4, 6, 4);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    QWidget *focusOrder[] = {title, url, email, m_combo1, keywords, description};
+    for (std::size_t i = 1; i < std::size(focusOrder); ++i)
+        QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addWidget(frame);
+    return page;
+}
+
+QWidget *FrmMain::createSubmitTab()
+{
+    auto *page = new QWidget;
+    auto *frame = new QGroupBox(page);
+    frame->setObjectName(QStringLiteral("Frame2"));
+
+    m_command1 = new QPushButton(QStringLiteral("Submit!"), frame);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command2 = new QPushButton(QStringLiteral("STOP!"), frame);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setVisible(false);
+    for (QPushButton *button : {m_command1, m_command2}) {
+        QFont font = button->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        button->setFont(font);
+        button->setMinimumSize(160, 44);
+    }
+
+    m_progressBar1 = new QProgressBar(frame);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setRange(0, 100);
+    m_progressBar1->setValue(0);
+    m_progressBar1->setVisible(false);
+
+    m_text7 = new QLineEdit(frame);
+    m_text7->setObjectName(QStringLiteral("Text7"));
+    m_text7->setReadOnly(true);
+    m_text7->setAccessibleName(QStringLiteral("Status"));
+    m_text7->setVisible(false);
+
+    // "Submit!" and "STOP!" share one place; the run shows one of them at a time.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(m_command1, 0, 0, Qt::AlignCenter);
+    buttons->addWidget(m_command2, 0, 0, Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+    layout->addWidget(m_progressBar1);
+    layout->addWidget(m_text7);
+
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(4, 2, 4, 4);
+    pageLayout->addWidget(frame);
+    return page;
+}
+
+// Runs once per program run, because the main window is loaded once.
+void FrmMain::Form_Load()
+{
+    m_combo1->addItems(ReferenceLists::categories());
+    m_comboState->addItems(ReferenceLists::states());
+    m_comboCountry->addItems(ReferenceLists::countries());
+    for (QComboBox *list : {m_combo1, m_comboState, m_comboCountry})
+        list->setCurrentIndex(-1);
+    m_combo1->setEditText(QStringLiteral("Choose A Catagory"));
+}
+
+QString FrmMain::fieldText(const QString &controlName) const
+{
+    if (const auto *combo = findChild<QComboBox *>(controlName))
+        return combo->currentText();
+    if (const auto *edit = findChild<QLineEdit *>(controlName))
+        return edit->text();
+    return {};
+}
+
+void FrmMain::setFieldText(const QString &controlName, const QString &text)
+{
+    if (auto *combo = findChild<QComboBox *>(controlName))
+        combo->setEditText(text);
+    else if (auto *edit = findChild<QLineEdit *>(controlName))
+        edit->setText(text);
+}
+
+void FrmMain::setUrlOpener(UrlOpener opener)
+{
+    m_openUrl = std::move(opener);
+}
+
+void FrmMain::Toolbar1_ButtonClick(const QString &key)
+{
+    static const std::pair<const char *, void (FrmMain::*)()> handlers[] = {
+        {"tbnew", &FrmMain::mnuNew_Click},
+        {"tbopen", &FrmMain::mnuOpen_Click},
+        {"tbsave", &FrmMain::MenuSave_Click},
+        {"tbcust", &FrmMain::mnuSettings_Click},
+        {"tbupdate", &FrmMain::menuUpade_Click},
+    };
+    for (const auto &[buttonKey, handler] : handlers) {
+        if (key == QLatin1String(buttonKey)) {
+            (this->*handler)();
+            return;
+        }
+    }
+}
+
+void FrmMain::mnuNew_Click()
+{
+}
+
+void FrmMain::mnuOpen_Click()
+{
+}
+
+void FrmMain::MenuSave_Click()
+{
+}
+
+void FrmMain::MenuSaveAs_Click()
+{
+}
+
+void FrmMain::MenuExit_Click()
+{
+    m_shell.endProgram();
+}
+
+void FrmMain::mnuMeta_Click()
+{
+    m_shell.showMetaMaker();
+}
+
+void FrmMain::mnuSettings_Click()
+{
+    m_shell.showSettings();
+}
+
+void FrmMain::menuhelp_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/tour.htm"));
+}
+
+void FrmMain::mnuHomepage_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase());
+}
+
+void FrmMain::menuUpade_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/3_5_6.htm"));
+}
+
+void FrmMain::mnuAbout_Click()
+{
+    m_shell.showAbout();
+}
+
+void FrmMain::Label9_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/"));
+}
+
+void FrmMain::Command3_Click()
+{
+    m_shell.showUpdate();
+}
+
+// Fire and forget: a missing browser is not the user's problem to be told about here.
+void FrmMain::OpenInBrowser(const QString &address)
+{
+    m_openUrl(QUrl(address));
+}
+
+void FrmMain::Form_QueryUnload()
+{
+    m_shell.unloadAllExcept(this);
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    Form_QueryUnload();
+    event->accept();
+}
+
+void FrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class FrmMain;
+class MetaMaker;
+class Settings;
+class Update;
+class frmAbout;
+
+// Owns the program's windows. Each exists at most once: it is created on first use, and
+// showing it again brings the same window to the front. A closed window is destroyed.
+class Shell : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Shell(QObject *parent = nullptr);
+    ~Shell() override;
+
+    // Start-up: loads the update dialog (its first-run test runs before anything is
+    // visible), then shows it.
+    void Main();
+
+    Update *showUpdate();
+    FrmMain *showMain();
+    Settings *showSettings();
+    MetaMaker *showMetaMaker();
+    frmAbout *showAbout();
+
+    // Closes every loaded window except the one given (the window that is already closing).
+    void unloadAllExcept(const QObject *closing);
+
+    // Ends the program at once, without asking any window.
+    void endProgram();
+
+    FrmMain *mainWindow() const;
+    Update *updateDialog() const;
+
+private:
+    QPointer<Update> m_update;
+    QPointer<FrmMain> m_main;
+    QPointer<Settings> m_settings;
+    QPointer<MetaMaker> m_metaMaker;
+    QPointer<frmAbout> m_about;
+};

@@ -1,0 +1,117 @@
+#include "shell/Update.h"
+
+#include "settings/ProgramSettings.h"
+#include "shell/ApplicationInfo.h"
+#include "shell/Banner.h"
+#include "shell/MessageBox.h"
+#include "shell/ProgramIcon.h"
+#include "shell/Shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Update::Update(Shell &shell, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("Update"));
+    setWindowTitle(QStringLiteral("Updating Database!"));
+    setWindowIcon(programIcon());
+
+    auto *banner = new Banner(this);
+    m_label3 = banner->title();
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label6 = banner->publisher();
+    m_label6->setObjectName(QStringLiteral("Label6"));
+
+    m_label1 = new QLabel(QStringLiteral("Downloading and updating database!"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    QFont headingFont = m_label1->font();
+    headingFont.setBold(true);
+    m_label1->setFont(headingFont);
+
+    m_label4 = new QLabel(QStringLiteral("To download and update the database click the \"Update "
+                                         "Database?\" button. If you don't want to update the "
+                                         "database click the \"Skip\" button."),
+                          this);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_label4->setWordWrap(true);
+
+    m_txtStatus = new QLineEdit(this);
+    m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
+    m_txtStatus->setReadOnly(true);
+    m_txtStatus->setAccessibleName(QStringLiteral("Status"));
+    QPalette statusPalette = m_txtStatus->palette();
+    statusPalette.setColor(QPalette::Base, statusPalette.color(QPalette::Button));
+    m_txtStatus->setPalette(statusPalette);
+
+    m_command1 = new QPushButton(QStringLiteral("Update Database?"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command4 = new QPushButton(QStringLiteral("Next"), this);
+    m_command4->setObjectName(QStringLiteral("Command4"));
+    m_command4->setVisible(false);
+    m_command2 = new QPushButton(QStringLiteral("Skip"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    connect(m_command1, &QPushButton::clicked, this, &Update::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &Update::Command2_Click);
+    connect(m_command4, &QPushButton::clicked, this, &Update::Command4_Click);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_command1);
+    buttons->addStretch();
+    buttons->addWidget(m_command4);
+    buttons->addWidget(m_command2);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 8, 12, 12);
+    body->addWidget(m_label1);
+    body->addWidget(m_label4);
+    body->addWidget(m_txtStatus);
+    body->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(banner);
+    layout->addLayout(body);
+
+    setFixedSize(420, sizeHint().height());
+    Form_Load();
+}
+
+// The stored time-out doubles as the first-run marker.
+void Update::Form_Load()
+{
+    if (!ProgramSettings::Get(QStringLiteral("inet"), QStringLiteral("Timeout")).isEmpty())
+        return;
+    if (const auto error = ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"),
+                                                 QStringLiteral("30")))
+        MessageBox::show(this, *error, QMessageBox::Warning);
+    MessageBox::show(this,
+                     QStringLiteral("If this is the first time running Velocast, \n"
+                                    "You must update the Database for it to work!"),
+                     QMessageBox::Critical);
+}
+
+void Update::Command1_Click()
+{
+}
+
+void Update::Command2_Click()
+{
+    goToMainWindow();
+}
+
+void Update::Command4_Click()
+{
+    goToMainWindow();
+}
+
+void Update::goToMainWindow()
+{
+    m_shell.showMain();
+    close();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Shell;
+
+// The first window of every start: offers to download the engine database, then leads on to
+// the main window with "Next" (after a download) or "Skip".
+class Update : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Update(Shell &shell, QWidget *parent = nullptr);
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command4_Click();
+
+private:
+    void Form_Load();
+    void goToMainWindow();
+
+    Shell &m_shell;
+    QLabel *m_label3;
+    QLabel *m_label6;
+    QLabel *m_label1;
+    QLabel *m_label4;
+    QLineEdit *m_txtStatus;
+    QPushButton *m_command1;
+    QPushButton *m_command4;
+    QPushButton *m_command2;
+};
