@@ -3,6 +3,13 @@
 #include <QFile>
 
 #include <array>
+#include <limits>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,77 +30,151 @@ constexpr std::array<unsigned char, 256> charClasses()
 
 constexpr std::array<unsigned char, 256> Classes = charClasses();
 
-bool isBlank(char c)
+unsigned char classOf(char c)
 {
-    return Classes[static_cast<unsigned char>(c)] == Blank;
+    return Classes[static_cast<unsigned char>(c)];
 }
 
 } // namespace
 
+EngineList::~EngineList()
+{
+    unmap();
+}
+
+EngineList::EngineList(EngineList &&other) noexcept
+    : m_owned(std::move(other.m_owned))
+    , m_mapped(std::exchange(other.m_mapped, nullptr))
+    , m_mappedSize(std::exchange(other.m_mappedSize, 0))
+    , m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_fields(std::move(other.m_fields))
+{
+}
+
+EngineList &EngineList::operator=(EngineList &&other) noexcept
+{
+    if (this != &other) {
+        unmap();
+        m_owned = std::move(other.m_owned);
+        m_mapped = std::exchange(other.m_mapped, nullptr);
+        m_mappedSize = std::exchange(other.m_mappedSize, 0);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_fields = std::move(other.m_fields);
+    }
+    return *this;
+}
+
+void EngineList::unmap()
+{
+    if (m_mapped)
+        munmap(m_mapped, std::size_t(m_mappedSize));
+    m_mapped = nullptr;
+}
+
 QString EngineList::at(qsizetype index) const
 {
-    const qsizetype begin = index == 0 ? 0 : m_ends[std::size_t(index - 1)];
-    return QString::fromUtf8(m_text.constData() + begin, m_ends[std::size_t(index)] - begin);
+    const Field &field = m_fields[std::size_t(index)];
+    return QString::fromUtf8(m_data + field.begin, field.length);
 }
 
 qsizetype EngineList::memoryUsed() const
 {
-    return m_text.capacity() + qsizetype(m_ends.capacity() * sizeof(qsizetype));
+    return m_size + qsizetype(m_fields.capacity() * sizeof(Field));
 }
 
-void EngineList::append(const char *data, qsizetype length)
+// A field with quotes is assembled over its own bytes: quotes are dropped and toggle
+// protection, and blanks outside them at either end are dropped. The result is never longer
+// than the bytes it comes from, so it fits where it stood.
+char *EngineList::appendQuotedField(char *p, char *end)
 {
-    m_text.append(data, length);
-    m_ends.push_back(m_text.size());
-}
-
-// Assembles a field that contains quotes: quotes are dropped and toggle protection, blanks
-// outside them at either end are dropped.
-const char *EngineList::appendQuotedField(const char *p, const char *end)
-{
-    QByteArray field;
-    qsizetype keep = 0; // the field's length without trailing unprotected blanks
+    char *const begin = p;
+    char *out = p;
+    char *keep = p; // the end of the field without trailing unprotected blanks
     bool inQuotes = false;
     for (; p < end; ++p) {
-        const unsigned char cls = Classes[static_cast<unsigned char>(*p)];
+        const unsigned char cls = classOf(*p);
         if (cls == Quote) {
             inQuotes = !inQuotes;
             continue;
         }
         if (!inQuotes && (cls == Separator || cls == LineEnd))
             break;
-        if (!inQuotes && cls == Blank && field.isEmpty())
+        if (!inQuotes && cls == Blank && out == begin)
             continue;
-        field.append(*p);
+        *out++ = *p;
         if (inQuotes || cls != Blank)
-            keep = field.size();
+            keep = out;
     }
-    append(field.constData(), keep);
+    m_fields.push_back({quint32(begin - m_data), quint32(keep - begin)});
     return p;
 }
 
-EngineList EngineList::parse(QByteArrayView text)
+EngineList EngineList::parse(QByteArray text)
 {
     EngineList list;
-    list.m_text.reserve(text.size());
-    const char *const end = text.data() + text.size();
-    const char *p = text.data();
+    list.m_owned = std::move(text);
+    list.m_data = list.m_owned.data();
+    list.m_size = list.m_owned.size();
+    list.parseFields();
+    return list;
+}
+
+std::optional<EngineList> EngineList::load(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size > std::numeric_limits<quint32>::max()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    EngineList list;
+    if (info.st_size > 0) {
+        // Private and writable: fields with quotes are assembled in place, which copies only
+        // the pages they stand on. The program replaces lot.vl by renaming a new file over
+        // it, so the mapped text stays intact while a run uses it.
+        void *mapped = mmap(nullptr, std::size_t(info.st_size), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        list.m_mapped = static_cast<char *>(mapped);
+        list.m_mappedSize = info.st_size;
+        list.m_data = list.m_mapped;
+        list.m_size = info.st_size;
+    }
+    ::close(fd);
+    list.parseFields();
+    return list;
+}
+
+void EngineList::parseFields()
+{
+    // A typical line of about 40 bytes gives the guess for the number of fields.
+    m_fields.reserve(std::size_t(m_size / 32 + 1));
+    char *const data = m_data;
+    char *const end = data + m_size;
+    char *p = data;
 
     while (p < end) {
-        // Unquoted fields, the usual case, are one span of the file copied in one go.
-        const char *start = p;
-        while (p < end && Classes[static_cast<unsigned char>(*p)] <= Blank)
+        // Unquoted fields, the usual case, are one span of the text, taken where it stands.
+        char *start = p;
+        while (p < end && classOf(*p) <= Blank)
             ++p;
         if (p < end && *p == '"') {
-            p = list.appendQuotedField(start, end);
+            p = appendQuotedField(start, end);
         } else {
-            const char *first = start;
-            const char *last = p;
-            while (first < last && isBlank(*first))
-                ++first;
-            while (last > first && isBlank(last[-1]))
+            char *last = p;
+            while (start < last && classOf(*start) == Blank)
+                ++start;
+            while (last > start && classOf(last[-1]) == Blank)
                 --last;
-            list.append(first, last - first);
+            m_fields.push_back({quint32(start - data), quint32(last - start)});
         }
         if (p == end)
             break;
@@ -101,7 +182,7 @@ EngineList EngineList::parse(QByteArrayView text)
             ++p;
             // A comma at the very end still announces one more, empty, field.
             if (p == end)
-                list.append(nullptr, 0);
+                m_fields.push_back({quint32(p - data), 0});
             continue;
         }
         // A line end; CR LF counts as one.
@@ -109,20 +190,9 @@ EngineList EngineList::parse(QByteArrayView text)
             ++p;
         ++p;
     }
-    return list;
 }
 
 std::optional<EngineList> LoadEngineList(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() == 0)
-        return EngineList{};
-    if (const uchar *mapped = file.map(0, file.size()))
-        return EngineList::parse(QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()));
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return EngineList::parse(content);
+    return EngineList::load(path);
 }

@@ -1,35 +1,55 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-// The FFA page addresses of one run, in file order. Entries are kept back to back in one
-// buffer, so a database of a million lines costs little more than the file itself.
+// The FFA page addresses of one run, in file order. The entries stay where they stand in the
+// text of the database, which is mapped rather than copied: a database of a million lines
+// costs little more than the file, and reading it touches each byte once.
 class EngineList
 {
 public:
+    EngineList() = default;
+    ~EngineList();
+    EngineList(EngineList &&other) noexcept;
+    EngineList &operator=(EngineList &&other) noexcept;
+    EngineList(const EngineList &) = delete;
+    EngineList &operator=(const EngineList &) = delete;
+
     // Splits engine database text into fields: CR LF, CR, LF and commas end a field; double
     // quotes are dropped and protect what stands between them; blanks around the unquoted
     // part of a field are dropped; an empty line is an empty field.
-    static EngineList parse(QByteArrayView text);
+    static EngineList parse(QByteArray text);
+    // Nothing when the file cannot be read.
+    static std::optional<EngineList> load(const QString &path);
 
-    qsizetype size() const { return qsizetype(m_ends.size()); }
-    bool isEmpty() const { return m_ends.empty(); }
+    qsizetype size() const { return qsizetype(m_fields.size()); }
+    bool isEmpty() const { return m_fields.empty(); }
     QString at(qsizetype index) const;
 
     // Bytes held, for measuring how lean the list is.
     qsizetype memoryUsed() const;
 
 private:
-    void append(const char *data, qsizetype length);
-    const char *appendQuotedField(const char *p, const char *end);
+    // Offsets fit 32 bits: load() refuses larger databases.
+    struct Field {
+        quint32 begin;
+        quint32 length;
+    };
 
-    QByteArray m_text;
-    std::vector<qsizetype> m_ends;
+    void parseFields();
+    char *appendQuotedField(char *p, char *end);
+    void unmap();
+
+    QByteArray m_owned;     // text given in memory,
+    char *m_mapped = nullptr; // or a private, copy-on-write mapping of the file
+    qsizetype m_mappedSize = 0;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    std::vector<Field> m_fields;
 };
 
 // Reads the engine database at path afresh; nothing when it cannot be read.
