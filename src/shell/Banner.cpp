@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 Banner::Banner(QWidget *parent)
-    : QLabel(parent)
+    : QFrame(parent)
     , m_title(new QLabel(ApplicationInfo::title(), this))
     , m_publisher(new QLabel(ApplicationInfo::publisher(), this))
 {

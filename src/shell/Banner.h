@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 
 // The dark-blue band with the product name in large white letters and the publisher below.
-class Banner : public QLabel
+class Banner : public QFrame
 {
     Q_OBJECT
 

@@ -39,6 +39,7 @@ Update::Update(Shell &shell, QWidget *parent)
                           this);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->setWordWrap(true);
+    m_label4->setMinimumWidth(400);
 
     m_txtStatus = new QLineEdit(this);
     m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
@@ -66,7 +67,8 @@ Update::Update(Shell &shell, QWidget *parent)
     buttons->addWidget(m_command2);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 12);
+    body->setContentsMargins(12, 10, 12, 12);
+    body->setSpacing(8);
     body->addWidget(m_label1);
     body->addWidget(m_label4);
     body->addWidget(m_txtStatus);
@@ -78,7 +80,7 @@ Update::Update(Shell &shell, QWidget *parent)
     layout->addWidget(banner);
     layout->addLayout(body);
 
-    setFixedSize(420, sizeHint().height());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 
