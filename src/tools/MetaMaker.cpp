@@ -18,15 +18,14 @@ constexpr int WindowWidth = 560;
 constexpr int OutputLines = 10;
 
 // One row of the grid: a caption and its field.
-QLineEdit *field(const char *labelName, const char *caption, const char *fieldName, QGridLayout *grid,
-                 QWidget *parent)
+QLineEdit *field(int row, const char *labelName, const char *caption, const char *fieldName,
+                 QGridLayout *grid, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(fieldName));
     auto *label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QString::fromLatin1(labelName));
     label->setBuddy(edit);
-    const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
     return edit;
@@ -42,9 +41,9 @@ MetaMaker::MetaMaker(QWidget *parent)
     setWindowIcon(programIcon());
 
     auto *fields = new QGridLayout;
-    m_text1 = field("Label1", "Title:", "Text1", fields, this);
-    m_text2 = field("Label2", "Keywords:", "Text2", fields, this);
-    m_text3 = field("Label3", "Description:", "Text3", fields, this);
+    m_text1 = field(0, "Label1", "Title:", "Text1", fields, this);
+    m_text2 = field(1, "Label2", "Keywords:", "Text2", fields, this);
+    m_text3 = field(2, "Label3", "Description:", "Text3", fields, this);
 
     auto *command1 = new QPushButton(QStringLiteral("Creat Meta Tag"), this);
     command1->setObjectName(QStringLiteral("Command1"));
