@@ -2,10 +2,25 @@
 
 #include <QDialog>
 
+class QCheckBox;
+class QLineEdit;
+
+// Edits the two entries of the settings store: the request time-out and the proxy. The
+// values take effect at the next transfer, which reads the store itself.
 class Settings : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit Settings(QWidget *parent = nullptr);
+
+    void Command1_Click();
+    void Command2_Click();
+
+private:
+    void Form_Load();
+
+    QLineEdit *m_text1;
+    QLineEdit *m_text2;
+    QCheckBox *m_check1;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The seconds field of the Settings dialog and the text it is stored as under "timeout".
+namespace TimeoutField {
+
+// The field's text as a signed 16-bit number of seconds. Blanks around it and leading zeros
+// do not count; a fraction is rounded to the nearest whole number, a half to the even
+// neighbour. Empty text, anything that is not a plain decimal number and results outside
+// -32768 to 32767 give nothing.
+std::optional<qint16> toSeconds(const QString &text);
+
+// Plain decimal: a minus sign when negative, no leading zeros or blanks.
+QString storedText(qint16 seconds);
+
+// Tells the user what the field accepts when toSeconds gives nothing.
+QString acceptedInput();
+
+} // namespace TimeoutField
