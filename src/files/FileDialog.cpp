@@ -51,7 +51,8 @@ std::optional<QString> FileDialog::ask(bool save)
     m_dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     m_dialog->selectNameFilter(Filter);
     m_dialog->setDirectory(ApplicationInfo::applicationFolder());
-    // Like the name of the last file, its folder wins over the application folder.
+    // The application folder is only where the first choice starts; after that the name
+    // chosen last is offered again, in its own folder.
     if (!m_lastChosen.isEmpty())
         m_dialog->selectFile(m_lastChosen);
 

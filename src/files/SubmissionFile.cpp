@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -21,14 +22,14 @@ QString describe(const QString &path)
 std::optional<QByteArray> readFirstLines(QFile &file)
 {
     QByteArray bytes;
-    qsizetype scanned = 0;
     qsizetype lineEnds = 0;
-    while (!file.atEnd()) {
+    for (;;) {
         const QByteArray chunk = file.read(ReadChunk);
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+        if (file.error() != QFileDevice::NoError)
             return std::nullopt;
         if (chunk.isEmpty())
-            break;
+            return bytes;
+        const qsizetype scanned = bytes.size();
         bytes.append(chunk);
         for (qsizetype cr = bytes.indexOf('\r', scanned); cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
             if (++lineEnds == FieldCount) {
@@ -36,11 +37,7 @@ std::optional<QByteArray> readFirstLines(QFile &file)
                 return bytes;
             }
         }
-        scanned = bytes.size();
     }
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 QStringList splitLines(const QString &text)
@@ -91,9 +88,15 @@ std::optional<QString> SaveSubmissionFile(const QString &path, const QStringList
 
 SubmissionFileLines LoadSubmissionFile(const QString &path)
 {
+    const auto cannotOpen = [&path](const QString &reason) {
+        return SubmissionFileLines{{}, QStringLiteral("Could not open the file %1: %2.").arg(describe(path), reason)};
+    };
+    // A device or a pipe could block the window or never end.
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        return cannotOpen(QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Could not open the file %1: %2.").arg(describe(path), file.errorString())};
+        return cannotOpen(file.errorString());
     const std::optional<QByteArray> bytes = readFirstLines(file);
     if (!bytes)
         return {{}, QStringLiteral("Could not read the file %1: %2.").arg(describe(path), file.errorString())};

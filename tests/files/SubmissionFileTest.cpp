@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 class SubmissionFile : public ::testing::Test
@@ -150,7 +152,9 @@ TEST_F(SubmissionFile, BinaryAndHugeInputReadsWithoutTrouble)
 TEST_F(SubmissionFile, AFileThatCannotBeReadIsReportedWithItsName)
 {
     QDir(m_folder.path()).mkdir("folder.vlf");
-    for (const QString &name : {QStringLiteral("missing.vlf"), QStringLiteral("folder.vlf")}) {
+    // Nobody writes to the pipe: opening it like a file would wait for ever.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.vlf")).constData(), 0600), 0);
+    for (const QString &name : {QStringLiteral("missing.vlf"), QStringLiteral("folder.vlf"), QStringLiteral("pipe.vlf")}) {
         const SubmissionFileLines read = LoadSubmissionFile(path(name));
         ASSERT_TRUE(read.error) << name.toStdString();
         EXPECT_TRUE(read.error->contains(QDir::toNativeSeparators(path(name)))) << read.error->toStdString();
