@@ -1,5 +1,6 @@
 #include "shell/FrmMain.h"
 
+#include "files/FileCommands.h"
 #include "shell/ApplicationInfo.h"
 #include "shell/Banner.h"
 #include "shell/Endpoints.h"
@@ -63,6 +64,7 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     : QMainWindow(parent)
     , m_shell(shell)
     , m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , m_fileCommands(std::make_unique<FileCommands>(*this))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(ApplicationInfo::title());
@@ -443,18 +445,22 @@ void FrmMain::Toolbar1_ButtonClick(const QString &key)
 
 void FrmMain::mnuNew_Click()
 {
+    m_fileCommands->newRecord();
 }
 
 void FrmMain::mnuOpen_Click()
 {
+    m_fileCommands->open();
 }
 
 void FrmMain::MenuSave_Click()
 {
+    m_fileCommands->save();
 }
 
 void FrmMain::MenuSaveAs_Click()
 {
+    m_fileCommands->save();
 }
 
 void FrmMain::MenuExit_Click()

@@ -4,7 +4,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class FileCommands;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -66,6 +68,7 @@ private:
 
     Shell &m_shell;
     UrlOpener m_openUrl;
+    std::unique_ptr<FileCommands> m_fileCommands;
     bool m_centred = false;
     QTabWidget *m_ssTab1 = nullptr;
     QComboBox *m_combo1 = nullptr;
