@@ -205,12 +205,22 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
     if (!result.location.empty())
         response.set_header("Location", result.location);
 
-    if (!fault.closeMidResponse && fault.trickle.count() == 0) {
+    if (!fault.closeMidResponse && fault.trickle.count() == 0 && !fault.chunked) {
         response.set_content(result.body, result.contentType);
         markEnded(index);
         return;
     }
     auto body = std::make_shared<const std::string>(std::move(result.body));
+    if (fault.chunked) {
+        response.set_chunked_content_provider(result.contentType,
+                                              [this, body, index](std::size_t, httplib::DataSink &sink) {
+                                                  markEnded(index);
+                                                  const bool written = sink.write(body->data(), body->size());
+                                                  sink.done();
+                                                  return written;
+                                              });
+        return;
+    }
     if (fault.closeMidResponse) {
         response.set_content_provider(body->size(), result.contentType,
                                       [this, body, index](std::size_t, std::size_t, httplib::DataSink &sink) {
@@ -238,6 +248,13 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
 SandboxServer::Answer SandboxServer::answer(const std::string &method, const std::string &path,
                                             const std::string &body)
 {
+    {
+        // A redirect answers every method, a page only GET.
+        std::lock_guard lock(m_mutex);
+        if (const auto page = m_pages.find(path);
+            page != m_pages.end() && (method != "POST" || !page->second.location.empty()))
+            return page->second;
+    }
     if (method == "POST")
         return answerPost(path, body);
     return answerGet(path);
@@ -245,11 +262,6 @@ SandboxServer::Answer SandboxServer::answer(const std::string &method, const std
 
 SandboxServer::Answer SandboxServer::answerGet(const std::string &path)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (const auto page = m_pages.find(path); page != m_pages.end())
-            return page->second;
-    }
     if (path == DatabasePath)
         return Answer{200, "text/plain", database(), {}};
     if (path == "/submissions")
@@ -326,19 +338,24 @@ std::string SandboxServer::submissionsPage() const
 {
     std::string body = "<h1>Everything submitted to this sandbox</h1>\n<h2>Search-engine submissions</h2>\n";
     std::lock_guard lock(m_mutex);
-    if (m_engineSubmissions.empty())
-        body += "<p>None yet.</p>\n";
-    body += "<ol>\n";
+    body += m_engineSubmissions.empty() ? "<p>None yet.</p>\n" : "<ol>\n";
     for (auto entry = m_engineSubmissions.rbegin(); entry != m_engineSubmissions.rend(); ++entry)
         body += SandboxPages::listItem(entry->fields);
-    body += "</ol>\n<h2>FFA pages</h2>\n<ul>\n";
+    if (!m_engineSubmissions.empty())
+        body += "</ol>\n";
+    body += "<h2>FFA pages</h2>\n";
     for (int page = 1; page <= m_options.pages; ++page) {
         const auto links = m_ffaLinks.find(page);
         const std::size_t count = links == m_ffaLinks.end() ? 0 : links->second.size();
-        body += "<li><a href=\"/ffa/" + std::to_string(page) + "/\">page " + std::to_string(page) + "</a>: "
-                + std::to_string(count) + (count == 1 ? " link" : " links") + "</li>\n";
+        body += "<h3><a href=\"/ffa/" + std::to_string(page) + "/\">Page " + std::to_string(page) + "</a>: "
+                + std::to_string(count) + (count == 1 ? " link" : " links") + "</h3>\n";
+        if (count == 0)
+            continue;
+        body += "<ol>\n";
+        for (auto link = links->second.rbegin(); link != links->second.rend(); ++link)
+            body += SandboxPages::listItem(link->fields);
+        body += "</ol>\n";
     }
-    body += "</ul>";
     return SandboxPages::document("Submissions", body);
 }
 

@@ -66,6 +66,9 @@ public:
         bool closeMidResponse = false;
         // Send the body one byte at a time with this pause before each byte.
         std::chrono::milliseconds trickle{0};
+        // Send the body in chunked encoding, so that the client learns its length only at
+        // the end.
+        bool chunked = false;
     };
 
     SandboxServer();
@@ -89,7 +92,7 @@ public:
     void clearFaults();
     // Serves this body with status 200 for GET on the path, in place of the usual answer.
     void setPage(const std::string &path, std::string body, std::string contentType = "text/plain");
-    // Answers GET on the path with "302 Found" and this Location.
+    // Answers every request for the path with "302 Found" and this Location.
     void setRedirect(const std::string &path, std::string location);
 
     std::vector<Request> requests() const;

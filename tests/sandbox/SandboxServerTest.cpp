@@ -64,5 +64,6 @@ TEST(SandboxServer, ShowsEachPagesLinksNewestFirstAndEverySubmission)
 
     const QString all = page(inet, url(server, "/submissions"));
     EXPECT_TRUE(all.contains("<b>Google</b>: 1"));
-    EXPECT_TRUE(all.contains("page 2</a>: 2 links"));
+    EXPECT_TRUE(all.contains("Page 2</a>: 2 links"));
+    EXPECT_TRUE(all.contains("Second"));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -105,8 +106,10 @@ TEST_F(InetTest, OpenUrlReturnsTheExactBytesWhileStatesReachTheWindow)
     server.setPage("/slow", "slowly", "text/plain");
     server.setFault("/slow", {.trickle = 10ms});
     server.setRedirect("/moved", "/data");
+    server.setPage("/chunked", bytes, "application/octet-stream");
+    server.setFault("/chunked", {.chunked = true});
 
-    for (const std::string path : {"/data", "/moved"}) {
+    for (const std::string path : {"/data", "/moved", "/chunked"}) {
         SCOPED_TRACE(path);
         Inet inet;
         InetStateLog log(inet);
@@ -127,6 +130,8 @@ TEST_F(InetTest, OpenUrlFailuresEndInErrorWithCodeAndText)
     server.setRedirect("/loop", "/loop");
     server.setRedirect("/local", "file:///etc/hostname");
     server.setPage("/huge", std::string(64 * 1024 * 1024 + 1, 'x'));
+    server.setPage("/huge-chunked", std::string(64 * 1024 * 1024 + 1, 'x'));
+    server.setFault("/huge-chunked", {.chunked = true});
     const std::string refused = "http://127.0.0.1:" + std::to_string(SandboxEndpoints::closedPort()) + "/";
     const struct {
         QString address;
@@ -141,6 +146,7 @@ TEST_F(InetTest, OpenUrlFailuresEndInErrorWithCodeAndText)
         {url(server, "/loop"), 5, CURLE_TOO_MANY_REDIRECTS, {}},
         {url(server, "/local"), 5, CURLE_UNSUPPORTED_PROTOCOL, {}},
         {url(server, "/huge"), 5, CURLE_FILESIZE_EXCEEDED, {}},
+        {url(server, "/huge-chunked"), 5, CURLE_FILESIZE_EXCEEDED, {}},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.address.toStdString());
@@ -286,4 +292,24 @@ TEST_F(InetTest, CancelEndsAWaitingOpenUrlWithAnError)
     EXPECT_EQ(log.finals[0].state, icError);
     EXPECT_EQ(log.finals[0].code, CURLE_ABORTED_BY_CALLBACK);
     EXPECT_EQ(log.states, (QList<int>{1, 2, 3, 4, 5, 6, 9, 10, 11}));
+}
+
+TEST_F(InetTest, TheProgramQuittingEndsAWaitingOpenUrl)
+{
+    server.setFault("", {.hang = true});
+    Inet inet;
+    InetStateLog log(inet);
+    log.onState = [&](int state) {
+        if (state == icRequestSent)
+            QCoreApplication::exit(0);
+    };
+    std::optional<std::optional<QByteArray>> result;
+    QTimer::singleShot(0, [&] { result = inet.OpenURL(url(server, "/a")); });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->has_value());
 }
