@@ -78,10 +78,10 @@ public:
     void cancelAll();
     void abandon(Waiter *waiter);
 
-    int timeout = 0;
-    QString proxy;
-    int responseCode = 0;
-    QString responseInfo;
+    int m_timeout = 0;
+    QString m_proxy;
+    int m_responseCode = 0;
+    QString m_responseInfo;
 
 private:
     struct Active {
@@ -146,8 +146,8 @@ InetTransfer::Request Inet::Private::request(const QString &url) const
 {
     InetTransfer::Request request;
     request.url = url.toUtf8();
-    request.timeoutSeconds = timeout;
-    request.proxy = proxy.toUtf8();
+    request.timeoutSeconds = m_timeout;
+    request.proxy = m_proxy.toUtf8();
     return request;
 }
 
@@ -285,8 +285,8 @@ void Inet::Private::flush()
         Report report = std::move(m_reports.front());
         m_reports.pop_front();
         if (report.state == icError || report.state == icResponseCompleted) {
-            responseCode = report.code;
-            responseInfo = report.info;
+            m_responseCode = report.code;
+            m_responseInfo = report.info;
         }
         emit inet->StateChanged(report.state);
         // The waiter lives on its OpenURL's stack, whatever the slot did to this object.
@@ -308,32 +308,32 @@ Inet::~Inet()
 
 int Inet::RequestTimeout() const
 {
-    return d->timeout;
+    return d->m_timeout;
 }
 
 void Inet::setRequestTimeout(int seconds)
 {
-    d->timeout = seconds;
+    d->m_timeout = seconds;
 }
 
 QString Inet::Proxy() const
 {
-    return d->proxy;
+    return d->m_proxy;
 }
 
 void Inet::setProxy(const QString &proxy)
 {
-    d->proxy = proxy;
+    d->m_proxy = proxy;
 }
 
 int Inet::ResponseCode() const
 {
-    return d->responseCode;
+    return d->m_responseCode;
 }
 
 QString Inet::ResponseInfo() const
 {
-    return d->responseInfo;
+    return d->m_responseInfo;
 }
 
 void Inet::Execute(const QString &url, const QString &operation, const QString &body, const QString &headers)
