@@ -3,10 +3,13 @@
 #include "files/FileCommands.h"
 #include "shell/ApplicationInfo.h"
 #include "shell/Banner.h"
+#include "shell/MessageBox.h"
 #include "shell/Endpoints.h"
 #include "shell/ProgramIcon.h"
 #include "shell/ReferenceLists.h"
 #include "shell/Shell.h"
+#include "submission/All_Done.h"
+#include "submission/SubmissionRun.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +27,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -54,6 +59,9 @@ QComboBox *dropDown(const QString &name, const QString &tooltip, QWidget *parent
     combo->setEditable(true);
     // Typed values stay as typed; they are never added to the offered rows.
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // The longest rows would otherwise set the width of a whole column.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
     combo->setToolTip(tooltip);
     return combo;
 }
@@ -92,6 +100,7 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     setCentralWidget(central);
 
     setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    m_run = new SubmissionRun(*this, this);
     Form_Load();
 }
 
@@ -295,10 +304,7 @@ QWidget *FrmMain::createWebsiteInfoTab()
                                 "Your Secondary Email Address... Use a second or free email "
                                 "Address because you'll get a lot of Spam",
                                 frame);
-    m_combo1 = new QComboBox(frame);
-    m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setEditable(true);
-    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1 = dropDown("Combo1", "", frame);
     m_combo1->setAccessibleName(QStringLiteral("Category"));
     QLineEdit *keywords = lineEdit("Text1",
                                    "Separate keywords with a comma and a space! (word1, word2, word3)",
@@ -354,6 +360,8 @@ QWidget *FrmMain::createSubmitTab()
     m_command2 = new QPushButton(QStringLiteral("STOP!"), frame);
     m_command2->setObjectName(QStringLiteral("Command2"));
     m_command2->setVisible(false);
+    connect(m_command1, &QPushButton::clicked, this, &FrmMain::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &FrmMain::Command2_Click);
     for (QPushButton *button : {m_command1, m_command2}) {
         QFont font = button->font();
         font.setBold(true);
@@ -506,6 +514,68 @@ void FrmMain::Label9_Click()
 void FrmMain::Command3_Click()
 {
     m_shell.showUpdate();
+}
+
+void FrmMain::Command1_Click()
+{
+    m_run->Submit();
+}
+
+void FrmMain::Command2_Click()
+{
+    m_run->Stop();
+}
+
+SubmissionFields FrmMain::submissionFields() const
+{
+    return {fieldText(QStringLiteral("TxtPostTitle")), fieldText(QStringLiteral("TxtPostUrl")),
+            fieldText(QStringLiteral("TxtPostEmail")), fieldText(QStringLiteral("Text6")),
+            fieldText(QStringLiteral("Combo1"))};
+}
+
+void FrmMain::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void FrmMain::setRunning(bool running)
+{
+    static const char *const runFields[] = {"TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text6"};
+    if (running)
+        m_ssTab1->setCurrentIndex(3);
+    for (int tab = 0; tab < 3; ++tab)
+        m_ssTab1->setTabEnabled(tab, !running);
+    m_command1->setVisible(!running);
+    m_progressBar1->setVisible(running);
+    m_command2->setVisible(running);
+    m_text7->setVisible(running);
+    for (const char *name : runFields)
+        findChild<QWidget *>(QLatin1String(name))->setEnabled(!running);
+}
+
+void FrmMain::setStatusText(const QString &text)
+{
+    m_text7->setText(text);
+}
+
+void FrmMain::setProgress(qsizetype value, qsizetype maximum)
+{
+    // The bar counts in int; a database beyond that range is shown to scale.
+    const qsizetype scale = maximum / std::numeric_limits<int>::max() + 1;
+    m_progressBar1->setMaximum(int(maximum / scale));
+    m_progressBar1->setValue(int(value / scale));
+}
+
+void FrmMain::showMessage(const QString &text)
+{
+    MessageBox::show(this, text);
+}
+
+void FrmMain::showSummary(qsizetype pageCount)
+{
+    if (!m_allDone)
+        m_allDone = new All_Done(this);
+    m_allDone->showFor(pageCount);
 }
 
 // Fire and forget: a missing browser is not the user's problem to be told about here.

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "submission/SubmissionView.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
+class All_Done;
 class FileCommands;
 class QComboBox;
 class QLineEdit;
@@ -14,10 +18,11 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class Shell;
+class SubmissionRun;
 
 // The main window: the site record typed by the user, the controls of the submission run,
 // and the menus and toolbar through which every other command is reached.
-class FrmMain : public QMainWindow
+class FrmMain : public QMainWindow, public SubmissionView
 {
     Q_OBJECT
 
@@ -49,6 +54,18 @@ public:
     void mnuAbout_Click();
     void Label9_Click();
     void Command3_Click();
+    void Command1_Click();
+    void Command2_Click();
+
+    SubmissionRun &run() { return *m_run; }
+
+    SubmissionFields submissionFields() const override;
+    void setCaption(const QString &caption) override;
+    void setRunning(bool running) override;
+    void setStatusText(const QString &text) override;
+    void setProgress(qsizetype value, qsizetype maximum) override;
+    void showMessage(const QString &text) override;
+    void showSummary(qsizetype pageCount) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,4 +95,6 @@ private:
     QPushButton *m_command2 = nullptr;
     QProgressBar *m_progressBar1 = nullptr;
     QLineEdit *m_text7 = nullptr;
+    SubmissionRun *m_run = nullptr;
+    QPointer<All_Done> m_allDone;
 };

@@ -6,12 +6,18 @@
 #include "shell/MessageBox.h"
 #include "shell/ProgramIcon.h"
 #include "shell/Shell.h"
+#include "submission/Inet.h"
+#include "update/DatabaseDownload.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 Update::Update(Shell &shell, QWidget *parent)
     : QDialog(parent)
@@ -60,6 +66,10 @@ Update::Update(Shell &shell, QWidget *parent)
     connect(m_command2, &QPushButton::clicked, this, &Update::Command2_Click);
     connect(m_command4, &QPushButton::clicked, this, &Update::Command4_Click);
 
+    m_inet1 = new Inet(this);
+    m_inet1->setObjectName(QStringLiteral("Inet1"));
+    connect(m_inet1, &Inet::StateChanged, this, &Update::Inet1_StateChanged);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_command1);
     buttons->addStretch();
@@ -98,8 +108,30 @@ void Update::Form_Load()
                      QMessageBox::Critical);
 }
 
+// The fetch waits in a nested event loop; closing the dialog meanwhile gives the fetch up
+// (and may destroy the dialog before the fetch returns).
 void Update::Command1_Click()
 {
+    const QPointer<Update> alive(this);
+    setFetching(true);
+    const bool stored = DatabaseDownload::run(*m_inet1);
+    if (!alive)
+        return;
+    setFetching(false);
+    if (std::exchange(m_abandoned, false))
+        return;
+    if (!stored) {
+        MessageBox::show(this, QStringLiteral("Sorry Could not Save File"));
+        return;
+    }
+    MessageBox::show(this, QStringLiteral("all done!"));
+    m_command4->setVisible(true);
+}
+
+void Update::Inet1_StateChanged(int state)
+{
+    if (const auto text = DatabaseDownload::statusText(state, m_inet1->ResponseCode(), m_inet1->ResponseInfo()))
+        m_txtStatus->setText(*text);
 }
 
 void Update::Command2_Click()
@@ -110,6 +142,24 @@ void Update::Command2_Click()
 void Update::Command4_Click()
 {
     goToMainWindow();
+}
+
+// Every way of closing the dialog hides it first; a window manager's minimising does not count.
+void Update::hideEvent(QHideEvent *event)
+{
+    if (m_fetching && !event->spontaneous()) {
+        m_abandoned = true;
+        m_inet1->Cancel();
+    }
+    QDialog::hideEvent(event);
+}
+
+// No second fetch and no leaving the dialog while one runs.
+void Update::setFetching(bool fetching)
+{
+    m_fetching = fetching;
+    for (QPushButton *button : {m_command1, m_command2, m_command4})
+        button->setEnabled(!fetching);
 }
 
 void Update::goToMainWindow()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Inet;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,10 +20,15 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command4_Click();
+    void Inet1_StateChanged(int state);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void Form_Load();
     void goToMainWindow();
+    void setFetching(bool fetching);
 
     Shell &m_shell;
     QLabel *m_label3;
@@ -33,4 +39,8 @@ private:
     QPushButton *m_command1;
     QPushButton *m_command4;
     QPushButton *m_command2;
+    Inet *m_inet1;
+    bool m_fetching = false;
+    // The dialog went away during the fetch: the fetch was given up, nobody is told.
+    bool m_abandoned = false;
 };

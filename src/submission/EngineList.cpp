@@ -1,5 +1,7 @@
 #include "submission/EngineList.h"
 
+#include "update/DatabaseFilePath.h"
+
 #include <QFile>
 
 #include <array>
@@ -190,6 +192,11 @@ void EngineList::parseFields()
             ++p;
         ++p;
     }
+}
+
+std::optional<EngineList> LoadEngineList()
+{
+    return EngineList::load(DatabaseFilePath());
 }
 
 std::optional<EngineList> LoadEngineList(const QString &path)

@@ -52,5 +52,6 @@ private:
     std::vector<Field> m_fields;
 };
 
-// Reads the engine database at path afresh; nothing when it cannot be read.
+// Reads the engine database afresh, from lot.vl or from path; nothing when it cannot be read.
+std::optional<EngineList> LoadEngineList();
 std::optional<EngineList> LoadEngineList(const QString &path);

@@ -50,9 +50,14 @@ public:
     // that StateChanged keeps reaching the windows; nothing when the transfer failed.
     std::optional<QByteArray> OpenURL(const QString &url);
 
-    // Describe the last failure, read after state 11.
+    // Describe the last failure, read after state 11. After state 12 they hold the HTTP
+    // status and its reason phrase.
     int ResponseCode() const;
     QString ResponseInfo() const;
+
+    // Gives up every transfer in flight; each still ends with state 11, and a waiting
+    // OpenURL returns nothing. Used when the window that waits for a transfer goes away.
+    void Cancel();
 
 signals:
     void StateChanged(int state);

@@ -1,9 +1,12 @@
 // Renders every window of the program on the offscreen platform into PNG files, so the
 // pictures in the README always show the current windows. Usage: velocast-screenshots DIR
+#include "about/frmAbout.h"
+#include "settings/Settings.h"
 #include "shell/FrmMain.h"
 #include "shell/MessageBox.h"
 #include "shell/Shell.h"
 #include "shell/Update.h"
+#include "tools/MetaMaker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,5 +51,8 @@ int main(int argc, char *argv[])
         tabs->setCurrentIndex(tab);
         save(main, folder, tabNames[tab]);
     }
+    save(shell.showSettings(), folder, QStringLiteral("settings"));
+    save(shell.showMetaMaker(), folder, QStringLiteral("meta-tag-builder"));
+    save(shell.showAbout(), folder, QStringLiteral("about"));
     return 0;
 }

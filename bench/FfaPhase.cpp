@@ -1,0 +1,178 @@
+// Speed of the FFA phase: the real submission run posts to every address of a lot.vl-format
+// file, headless and without pauses, and a bare libcurl loop posts the same bodies to the
+// same addresses one after the other in the same process, as the anchor.
+//
+//   ffa_phase FILE                  both, over the addresses in FILE
+//   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
+//                                   milliseconds; prints the run's CPU time over wall time
+#include "sandbox/SandboxServer.h"
+#include "submission/RequestBodies.h"
+#include "submission/SubmissionRun.h"
+#include "submission/SubmissionView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+class HeadlessView : public SubmissionView
+{
+public:
+    SubmissionFields fields{"Benchmark Site", "http://bench.test/", "bench@bench.test",
+                            "Measures the FFA phase", "Computers"};
+    QElapsedTimer clock;
+    qint64 ffaPhaseNs = -1;
+    double cpuSecondsAtEnd = 0;
+    bool ended = false;
+
+    SubmissionFields submissionFields() const override { return fields; }
+    void setCaption(const QString &) override {}
+    void setRunning(bool running) override { ended = !running; }
+    void setStatusText(const QString &) override {}
+    void setProgress(qsizetype value, qsizetype maximum) override
+    {
+        if (value == maximum && ffaPhaseNs < 0) {
+            ffaPhaseNs = clock.nsecsElapsed();
+            cpuSecondsAtEnd = threadCpuSeconds();
+        }
+    }
+    void showMessage(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void showSummary(qsizetype) override {}
+
+    static double threadCpuSeconds()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+};
+
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+// The anchor: one fresh easy handle per request, as a careful hand-written client would.
+double bareCurlMicrosecondsPerRequest(const QStringList &addresses, const QByteArray &body)
+{
+    curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    headers = curl_slist_append(headers, "Expect:");
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &address : addresses) {
+        CURL *easy = curl_easy_init();
+        const QByteArray url = address.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
+        curl_easy_perform(easy);
+        curl_easy_cleanup(easy);
+    }
+    curl_slist_free_all(headers);
+    return double(clock.nsecsElapsed()) / 1e3 / double(addresses.size());
+}
+
+QStringList readAddresses(const QString &path)
+{
+    const std::optional<EngineList> list = LoadEngineList(path);
+    QStringList addresses;
+    for (qsizetype i = 0; list && i < list->size(); ++i)
+        addresses.append(list->at(i));
+    return addresses;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Runs the real controller over the database now in place; returns the view's measurements.
+void runFfaPhase(HeadlessView &view)
+{
+    SubmissionRun run(view);
+    run.setPauseInterval(std::chrono::milliseconds(0));
+    view.clock.start();
+    run.Submit();
+    while (!view.ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString database = home.path() + QStringLiteral("/data/velocast3/lot.vl");
+    writeFile(home.path() + QStringLiteral("/config/velocast3/settings.ini"), "[inet]\ntimeout=30\n");
+    HeadlessView view;
+
+    if (args.size() == 4 && args[1] == QLatin1String("--slow-server")) {
+        const int delayMs = args[2].toInt();
+        const int requests = qBound(1, args[3].toInt(), 1000);
+        SandboxServer server;
+        if (!server.start())
+            qFatal("cannot start the test server");
+        server.setFault("", {.delay = std::chrono::milliseconds(delayMs)});
+        QByteArray text;
+        for (int i = 0; i < requests; ++i)
+            text += server.baseUrl() + "/ffa/" + QByteArray::number(i + 1) + "/links.cgi\r\n";
+        writeFile(database, text);
+        writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
+                  "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
+        const double cpuBefore = HeadlessView::threadCpuSeconds();
+        runFfaPhase(view);
+        const double wall = double(view.ffaPhaseNs) / 1e9;
+        std::printf("slow server (%d ms per answer), %d requests: wall %.2f s, run's CPU %.4f s = %.2f %% of a core\n",
+                    delayMs, requests, wall, view.cpuSecondsAtEnd - cpuBefore,
+                    100.0 * (view.cpuSecondsAtEnd - cpuBefore) / wall);
+        return 0;
+    }
+
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: ffa_phase FILE | ffa_phase --slow-server MS N\n");
+        return 2;
+    }
+    const QStringList addresses = readAddresses(args[1]);
+    if (addresses.isEmpty())
+        qFatal("no addresses in %s", qPrintable(args[1]));
+    QFile::remove(database);
+    QDir().mkpath(QFileInfo(database).absolutePath());
+    if (!QFile::copy(args[1], database))
+        qFatal("cannot copy %s", qPrintable(args[1]));
+    const QUrl first(addresses.first());
+    writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
+              "SubmissionHost=" + first.authority().toUtf8() + "\n");
+
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const QByteArray body = BuildFfaBody(view.fields.title, view.fields.url, view.fields.category,
+                                         view.fields.email).toUtf8();
+    const double bare = bareCurlMicrosecondsPerRequest(addresses, body);
+    const double cpuBefore = HeadlessView::threadCpuSeconds();
+    runFfaPhase(view);
+    const double run = double(view.ffaPhaseNs) / 1e3 / double(addresses.size());
+    std::printf("%lld requests\n", static_cast<long long>(addresses.size()));
+    std::printf("bare libcurl loop:     %8.1f us per request\n", bare);
+    std::printf("submission run (FFA):  %8.1f us per request   (%.3fx the bare loop; run's CPU %.0f %% of wall)\n",
+                run, run / bare, 100.0 * (view.cpuSecondsAtEnd - cpuBefore) / (double(view.ffaPhaseNs) / 1e9));
+    return 0;
+}

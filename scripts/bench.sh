@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a build made with VELOCAST_BENCHMARKS=ON and prints its figures.
+set -euo pipefail
+build=${1:-build-bench}
+
+shopt -s nullglob
+benchmarks=("$build"/bench/velocast_bench_*)
+if [[ ${#benchmarks[@]} -eq 0 ]]; then
+  echo "make bench: no benchmarks in $build/bench; configure with -DVELOCAST_BENCHMARKS=ON" >&2
+  exit 1
+fi
+status=0
+for benchmark in "${benchmarks[@]}"; do
+  [[ -f "$benchmark" && -x "$benchmark" ]] || continue
+  echo "== $(basename "$benchmark")"
+  "$benchmark" || status=1
+done
+exit $status

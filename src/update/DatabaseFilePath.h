@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Where the engine database lot.vl lives: the application folder joined with "lot.vl".
+QString DatabaseFilePath();

@@ -1,0 +1,211 @@
+#include "sandbox/SandboxServer.h"
+#include "settings/ProgramSettings.h"
+#include "shell/ApplicationInfo.h"
+#include "submission/Inet.h"
+#include "settings/TransferSettings.h"
+#include "support/SandboxEndpoints.h"
+#include "update/DatabaseDownload.h"
+#include "update/DatabaseFilePath.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *const DatabasePath = "/-update-/a-cgi.txt";
+
+QByteArray readDatabase()
+{
+    QFile file(DatabaseFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeDatabase(const QByteArray &bytes)
+{
+    QFile file(DatabaseFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void saveSetting(const char *key, const QString &value)
+{
+    ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QString::fromLatin1(key), value));
+}
+
+class DatabaseDownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        SandboxEndpoints::pointVendorWebBaseAt(server.baseUrl());
+        saveSetting("timeout", QStringLiteral("5"));
+    }
+
+    SandboxServer server;
+    Inet inet;
+};
+
+// Lowers the largest file this process may write, so that writing lot.vl fails for real,
+// whoever runs the test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(DatabaseFile, LivesInTheApplicationFolder)
+{
+    EXPECT_EQ(DatabaseFilePath(), ApplicationInfo::applicationFolder() + QStringLiteral("/lot.vl"));
+}
+
+TEST(TransferSettings, TheStoredTimeOutIsUsedWhenItIsAWholeNumber)
+{
+    const std::pair<QString, int> cases[] = {
+        {"30", 30}, {"0", 0}, {"-5", -5}, {"7", 7}, {"2147483647", 2147483647},
+        {"", 30}, {"abc", 30}, {"1.5", 30}, {"12s", 30}, {"99999999999", 30},
+    };
+    for (const auto &[stored, seconds] : cases)
+        EXPECT_EQ(TransferSettings::timeoutFrom(stored), seconds) << stored.toStdString();
+}
+
+TEST(DatabaseDownloadStatus, EachStateHasItsText)
+{
+    const std::pair<int, const char *> cases[] = {
+        {1, "looking up ip address of host computer"},
+        {2, "ip address found"},
+        {3, "connecting with database server!"},
+        {4, "connected"},
+        {5, "sending a request to host computer"},
+        {6, "request sent"},
+        {7, "Downloading a new database......."},
+        {8, "Database successfully downloaded"},
+        {9, "disconnecting from host computer"},
+        {11, "error 404 Not Found"},
+        {12, "resquest completed - all data received"},
+    };
+    for (const auto &[state, text] : cases)
+        EXPECT_EQ(DatabaseDownload::statusText(state, 404, QStringLiteral("Not Found")), QString::fromLatin1(text)) << state;
+    EXPECT_EQ(DatabaseDownload::statusText(10, 404, QStringLiteral("Not Found")), std::nullopt);
+}
+
+TEST_F(DatabaseDownloadTest, StoresExactlyTheBytesOfEachDownload)
+{
+    writeDatabase(QByteArray(5000, 'o'));
+    const std::string bodies[] = {
+        std::string("http://a.example/cgi\r\n\"quoted, field\"\r\n\0\xff", 42),
+        "short",
+        "",
+    };
+    for (const std::string &body : bodies) {
+        server.setPage(DatabasePath, body);
+        EXPECT_TRUE(DatabaseDownload::run(inet));
+        EXPECT_EQ(readDatabase().toStdString(), body);
+    }
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].target, DatabasePath);
+}
+
+TEST_F(DatabaseDownloadTest, AFailedDownloadLeavesTheOldFileAsItWas)
+{
+    const QByteArray old("http://old.example/links.cgi\r\n");
+    server.setPage("/cut/-update-/a-cgi.txt", std::string(1000, 'n'));
+    server.setFault("/cut/-update-/a-cgi.txt", {.closeMidResponse = true});
+    server.setFault("/hang/-update-/a-cgi.txt", {.hang = true});
+    const std::string refused = "http://127.0.0.1:" + std::to_string(SandboxEndpoints::closedPort());
+    const struct {
+        const char *name;
+        std::string base;
+        QString timeout;
+    } cases[] = {
+        {"not found", server.baseUrl() + "/missing", "5"},
+        {"refused", refused, "5"},
+        {"hung", server.baseUrl() + "/hang", "1"},
+        {"cut off", server.baseUrl() + "/cut", "5"},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        writeDatabase(old);
+        SandboxEndpoints::pointVendorWebBaseAt(entry.base);
+        saveSetting("timeout", entry.timeout);
+        EXPECT_FALSE(DatabaseDownload::run(inet));
+        EXPECT_EQ(readDatabase(), old);
+    }
+}
+
+TEST_F(DatabaseDownloadTest, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    const QByteArray old("old\r\n");
+    writeDatabase(old);
+    server.setPage(DatabasePath, std::string(100000, 'n'));
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(DatabaseDownload::run(inet));
+    }
+    EXPECT_EQ(readDatabase(), old);
+}
+
+TEST_F(DatabaseDownloadTest, TheStoredProxyCarriesTheRequestAndIsReadAtEachDownload)
+{
+    SandboxServer proxy;
+    ASSERT_TRUE(proxy.start());
+    proxy.setPage(DatabasePath, "through the proxy");
+    server.setPage(DatabasePath, "direct");
+
+    saveSetting("proxy", QString::fromStdString(proxy.baseUrl()));
+    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_EQ(readDatabase(), "through the proxy");
+    ASSERT_EQ(proxy.requestCount(), 1u);
+    EXPECT_EQ(proxy.requests()[0].target, server.baseUrl() + DatabasePath);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    saveSetting("proxy", QString());
+    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_EQ(readDatabase(), "direct");
+    EXPECT_EQ(proxy.requestCount(), 1u);
+}
+
+TEST_F(DatabaseDownloadTest, TheEnvironmentsProxiesAreIgnored)
+{
+    SandboxServer proxy;
+    ASSERT_TRUE(proxy.start());
+    server.setPage(DatabasePath, "direct");
+    saveSetting("proxy", QString());
+    const QByteArray address = QByteArray::fromStdString(proxy.baseUrl());
+    for (const char *variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"})
+        qputenv(variable, address);
+
+    const bool stored = DatabaseDownload::run(inet);
+
+    for (const char *variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"})
+        qunsetenv(variable);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(readDatabase(), "direct");
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].target, DatabasePath);
+}
