@@ -21,8 +21,9 @@ build-test: deps
 test: build-test
 	@cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-build-bench: deps
-	@cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DVELOCAST_BENCHMARKS=ON >/dev/null
+build-bench:
+	@scripts/install-deps.sh nginx-light
+	@cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DVELOCAST_BENCHMARKS=ON -DVELOCAST_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 
 bench: build-bench

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -135,7 +136,7 @@ int main(int argc, char *argv[])
         server.setFault("", {.delay = std::chrono::milliseconds(delayMs)});
         QByteArray text;
         for (int i = 0; i < requests; ++i)
-            text += server.baseUrl() + "/ffa/" + QByteArray::number(i + 1) + "/links.cgi\r\n";
+            text += QByteArray::fromStdString(server.baseUrl()) + "/ffa/" + QByteArray::number(i + 1) + "/links.cgi\r\n";
         writeFile(database, text);
         writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
@@ -166,12 +167,17 @@ int main(int argc, char *argv[])
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const QByteArray body = BuildFfaBody(view.fields.title, view.fields.url, view.fields.category,
                                          view.fields.email).toUtf8();
-    const double bare = bareCurlMicrosecondsPerRequest(addresses, body);
+    // The anchor runs before and after the controller, so that whatever the machine's state
+    // does to the later connections weighs on both alike.
+    const double bareBefore = bareCurlMicrosecondsPerRequest(addresses, body);
     const double cpuBefore = HeadlessView::threadCpuSeconds();
     runFfaPhase(view);
     const double run = double(view.ffaPhaseNs) / 1e3 / double(addresses.size());
+    const double bareAfter = bareCurlMicrosecondsPerRequest(addresses, body);
+    const double bare = (bareBefore + bareAfter) / 2;
     std::printf("%lld requests\n", static_cast<long long>(addresses.size()));
-    std::printf("bare libcurl loop:     %8.1f us per request\n", bare);
+    std::printf("bare libcurl loop:     %8.1f us per request   (%.1f before, %.1f after the run)\n", bare,
+                bareBefore, bareAfter);
     std::printf("submission run (FFA):  %8.1f us per request   (%.3fx the bare loop; run's CPU %.0f %% of wall)\n",
                 run, run / bare, 100.0 * (view.cpuSecondsAtEnd - cpuBefore) / (double(view.ffaPhaseNs) / 1e9));
     return 0;

@@ -15,4 +15,6 @@ for benchmark in "${benchmarks[@]}"; do
   echo "== $(basename "$benchmark")"
   "$benchmark" || status=1
 done
+echo "== ffa_phase"
+"$(dirname "$0")/../bench/ffa_phase.sh" "$build" || status=1
 exit $status

@@ -85,6 +85,9 @@ CURLcode InetTransfer::setUp()
     // away never waits for a slow name lookup.
     set(CURLOPT_FORBID_REUSE, 1L);
     set(CURLOPT_QUICK_EXIT, 1L);
+    // Every FFA page is usually a host of its own: a name cache shared by the whole run would
+    // only grow, and every lookup walks it, so a long run slowed down request by request.
+    set(CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     set(CURLOPT_ERRORBUFFER, m_error);
     set(CURLOPT_PRIVATE, static_cast<void *>(this));
 
