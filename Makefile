@@ -2,13 +2,13 @@
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test bench deps build build-test build-bench clean
+.PHONY: run test bench screenshots deps build build-test build-bench clean
 
 deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOCAST_TESTS=OFF >/dev/null
 	@cmake --build build -j $(JOBS)
 
 run: build
@@ -20,6 +20,10 @@ build-test: deps
 
 test: build-test
 	@cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Pictures of every window for the README, rendered on the offscreen platform.
+screenshots: build-test
+	@build-test/tests/screenshots/velocast-screenshots docs/screenshots
 
 build-bench:
 	@scripts/install-deps.sh nginx-light

@@ -374,6 +374,7 @@ QWidget *FrmMain::createSubmitTab()
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar1->setRange(0, 100);
     m_progressBar1->setValue(0);
+    m_progressBar1->setFormat(QStringLiteral("%v of %m"));
     m_progressBar1->setVisible(false);
 
     m_text7 = new QLineEdit(frame);

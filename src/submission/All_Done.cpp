@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -41,6 +42,8 @@ All_Done::All_Done(QWidget *parent)
 void All_Done::showFor(qsizetype pageCount)
 {
     m_text1->setPlainText(SummaryText(pageCount));
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     exec();
 }
 

@@ -1,27 +1,62 @@
 // Renders every window of the program on the offscreen platform into PNG files, so the
-// pictures in the README always show the current windows. Usage: velocast-screenshots DIR
+// pictures in the README always show the current windows. It drives the real windows against
+// the sandbox server on loopback: the database is downloaded, a site submitted and the
+// summary shown, as a person would. Usage: velocast-screenshots DIR
 #include "about/frmAbout.h"
+#include "sandbox/SandboxServer.h"
 #include "settings/Settings.h"
 #include "shell/FrmMain.h"
 #include "shell/MessageBox.h"
 #include "shell/Shell.h"
 #include "shell/Update.h"
+#include "submission/All_Done.h"
+#include "submission/SubmissionRun.h"
 #include "tools/MetaMaker.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 
-void save(QWidget *window, const QString &folder, const QString &name)
+QString g_folder;
+
+void save(QWidget *window, const QString &name)
 {
     window->show();
     QCoreApplication::processEvents();
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QString path = g_folder + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!window->grab().save(path))
         qFatal("could not write %s", qPrintable(path));
+}
+
+void waitFor(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!condition()) {
+        if (deadline.hasExpired())
+            qFatal("the windows did not reach the state to be pictured");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+void writeEndpoints(const QString &configHome, int port)
+{
+    QDir().mkpath(configHome + QStringLiteral("/velocast3"));
+    QFile file(configHome + QStringLiteral("/velocast3/endpoints.conf"));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write endpoints.conf");
+    file.write("VendorWebBase=http://127.0.0.1:" + QByteArray::number(port)
+               + "\nSubmissionHost=127.0.0.1:" + QByteArray::number(port) + "\n");
 }
 
 } // namespace
@@ -29,30 +64,75 @@ void save(QWidget *window, const QString &folder, const QString &name)
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
+    const QString configHome = home.path() + QStringLiteral("/config");
     qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(g_folder);
     MessageBox::setInterceptor([](const QString &, QMessageBox::Icon) {});
+
+    SandboxServer sandbox({.pages = 12});
+    if (!sandbox.start())
+        qFatal("cannot start the sandbox server");
+    writeEndpoints(configHome, sandbox.port());
 
     Shell shell;
     shell.Main();
-    save(shell.updateDialog(), folder, QStringLiteral("update"));
+    Update *update = shell.updateDialog();
+    save(update, QStringLiteral("update"));
+    update->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    waitFor([update] { return update->findChild<QPushButton *>(QStringLiteral("Command4"))->isVisible(); });
+    save(update, QStringLiteral("update-done"));
+    update->Command4_Click();
 
-    FrmMain *main = shell.showMain();
+    FrmMain *main = shell.mainWindow();
     auto *tabs = main->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    main->setFieldText(QStringLiteral("TxtPostTitle"), QStringLiteral("Sunny Garden Tips"));
+    main->setFieldText(QStringLiteral("TxtPostUrl"), QStringLiteral("http://sunnygarden.example/"));
+    main->setFieldText(QStringLiteral("TxtPostEmail"), QStringLiteral("tips@sunnygarden.example"));
+    main->setFieldText(QStringLiteral("Combo1"), QStringLiteral("Personal"));
+    main->setFieldText(QStringLiteral("Text1"), QStringLiteral("garden, flowers, tips"));
+    main->setFieldText(QStringLiteral("Text6"), QStringLiteral("Weekly tips for a sunny garden"));
+    main->setFieldText(QStringLiteral("TxtFirstName"), QStringLiteral("Ada"));
+    main->setFieldText(QStringLiteral("TxtLastName"), QStringLiteral("Gardener"));
+    main->setFieldText(QStringLiteral("TxtCity"), QStringLiteral("Springfield"));
+    main->setFieldText(QStringLiteral("ComboCountry"), QStringLiteral("UNITED STATES OF AMERICA"));
     const QString tabNames[] = {QStringLiteral("main-welcome"), QStringLiteral("main-general-info"),
                                 QStringLiteral("main-website-info"), QStringLiteral("main-submit")};
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
-        save(main, folder, tabNames[tab]);
+        save(main, tabNames[tab]);
     }
-    save(shell.showSettings(), folder, QStringLiteral("settings"));
-    save(shell.showMetaMaker(), folder, QStringLiteral("meta-tag-builder"));
-    save(shell.showAbout(), folder, QStringLiteral("about"));
+
+    // A slow page holds the run in the middle long enough to be pictured.
+    sandbox.setFault("/ffa/8/links.cgi", {.delay = std::chrono::milliseconds(1500)});
+    main->run().setPauseInterval(std::chrono::milliseconds(200));
+    QTimer summaryWatch;
+    QObject::connect(&summaryWatch, &QTimer::timeout, [&] {
+        if (auto *summary = qobject_cast<All_Done *>(QApplication::activeModalWidget())) {
+            summaryWatch.stop();
+            save(summary, QStringLiteral("summary"));
+            summary->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        }
+    });
+    summaryWatch.start(20);
+    main->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    waitFor([&] { return sandbox.requestCount() >= 9; });
+    save(main, QStringLiteral("main-running"));
+    waitFor([&] { return !main->run().isRunning() && !summaryWatch.isActive(); });
+
+    save(shell.showSettings(), QStringLiteral("settings"));
+    MetaMaker *meta = shell.showMetaMaker();
+    const std::pair<const char *, const char *> metaFields[] = {
+        {"Text1", "Sunny Garden Tips"}, {"Text2", "garden, flowers, tips"}, {"Text3", "Weekly tips for a sunny garden"}};
+    for (const auto &[name, text] : metaFields)
+        meta->findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
+    meta->Command1_Click();
+    save(meta, QStringLiteral("meta-tag-builder"));
+    save(shell.showAbout(), QStringLiteral("about"));
     return 0;
 }
