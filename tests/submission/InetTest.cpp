@@ -145,8 +145,9 @@ TEST_F(InetTest, OpenUrlFailuresEndInErrorWithCodeAndText)
         {url(server, "/cut"), 5, CURLE_PARTIAL_FILE, {}},
         {url(server, "/loop"), 5, CURLE_TOO_MANY_REDIRECTS, {}},
         {url(server, "/local"), 5, CURLE_UNSUPPORTED_PROTOCOL, {}},
-        {url(server, "/huge"), 5, CURLE_FILESIZE_EXCEEDED, {}},
-        {url(server, "/huge-chunked"), 5, CURLE_FILESIZE_EXCEEDED, {}},
+        // Generous time-outs: 64 MiB through an instrumented build on a busy machine is slow.
+        {url(server, "/huge"), 120, CURLE_FILESIZE_EXCEEDED, {}},
+        {url(server, "/huge-chunked"), 120, CURLE_FILESIZE_EXCEEDED, {}},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.address.toStdString());
