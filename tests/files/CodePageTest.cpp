@@ -10,6 +10,12 @@ struct Decoding {
     QString text;
 };
 
+// Names the case in test listings instead of dumping the struct's bytes.
+void PrintTo(const Decoding &decoding, std::ostream *out)
+{
+    *out << decoding.name;
+}
+
 class CodePageDecode : public ::testing::TestWithParam<Decoding>
 {
 };
