@@ -422,12 +422,18 @@ QString FrmMain::fieldText(const QString &controlName) const
     return {};
 }
 
+// A value put in from outside shows from its start, as a person reads it.
 void FrmMain::setFieldText(const QString &controlName, const QString &text)
 {
-    if (auto *combo = findChild<QComboBox *>(controlName))
+    QLineEdit *edit = nullptr;
+    if (auto *combo = findChild<QComboBox *>(controlName)) {
         combo->setEditText(text);
-    else if (auto *edit = findChild<QLineEdit *>(controlName))
+        edit = combo->lineEdit();
+    } else if ((edit = findChild<QLineEdit *>(controlName))) {
         edit->setText(text);
+    }
+    if (edit)
+        edit->setCursorPosition(0);
 }
 
 void FrmMain::setUrlOpener(UrlOpener opener)
