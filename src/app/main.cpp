@@ -6,6 +6,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velocast3"));
+    QApplication::setDesktopFileName(QStringLiteral(VELOCAST_APP_ID));
 
     Shell shell;
     shell.Main();
