@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test bench screenshots deps build build-test build-bench clean
+.PHONY: run test bench screenshots package deps build build-test build-bench build-package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -14,8 +14,10 @@ build: deps
 run: build
 	@scripts/run.sh build
 
+# The package test runs cpack in this tree while other tests run; skipping the install's
+# dependency on `all` keeps cpack from starting a build there.
 build-test: deps
-	@cmake -S . -B build-test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DVELOCAST_SANITIZE=ON -DVELOCAST_WERROR=ON >/dev/null
+	@cmake -S . -B build-test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DVELOCAST_SANITIZE=ON -DVELOCAST_WERROR=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 
 test: build-test
@@ -33,5 +35,12 @@ build-bench:
 bench: build-bench
 	@scripts/bench.sh build-bench
 
+build-package: deps
+	@cmake -S . -B build-package $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DVELOCAST_TESTS=OFF >/dev/null
+	@cmake --build build-package -j $(JOBS)
+
+package: build-package
+	@cd build-package && cpack -G DEB
+
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-package

@@ -9,6 +9,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # `make package` (dpkg-shlibdeps, file) and the checks of the desktop entry and metainfo
+  dpkg-dev file desktop-file-utils appstream
 )
 packages+=("$@")
 
