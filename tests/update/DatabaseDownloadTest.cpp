@@ -3,6 +3,7 @@
 #include "shell/ApplicationInfo.h"
 #include "submission/Inet.h"
 #include "settings/TransferSettings.h"
+#include "support/FileSizeLimit.h"
 #include "support/SandboxEndpoints.h"
 #include "update/DatabaseDownload.h"
 #include "update/DatabaseFilePath.h"
@@ -10,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -50,29 +48,6 @@ protected:
 
     SandboxServer server;
     Inet inet;
-};
-
-// Lowers the largest file this process may write, so that writing lot.vl fails for real,
-// whoever runs the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
 };
 
 } // namespace
