@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -18,17 +24,27 @@ namespace {
 
 const char *const DatabasePath = "/-update-/a-cgi.txt";
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
 QByteArray readDatabase()
 {
-    QFile file(DatabaseFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    return readFile(DatabaseFilePath());
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 void writeDatabase(const QByteArray &bytes)
 {
-    QFile file(DatabaseFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    writeFile(DatabaseFilePath(), bytes);
 }
 
 void saveSetting(const char *key, const QString &value)
@@ -142,6 +158,25 @@ TEST_F(DatabaseDownloadTest, AFailedWriteLeavesTheOldFileAsItWas)
         EXPECT_FALSE(DatabaseDownload::run(inet));
     }
     EXPECT_EQ(readDatabase(), old);
+}
+
+TEST_F(DatabaseDownloadTest, AFolderInPlaceOfTheFileStaysAndAPipeIsReplacedWithoutWaiting)
+{
+    const QByteArray name = QFile::encodeName(DatabaseFilePath());
+    server.setPage(DatabasePath, "http://new.example/links.cgi\r\n");
+
+    ASSERT_TRUE(QDir().mkpath(DatabaseFilePath()));
+    writeFile(DatabaseFilePath() + "/kept", "inside");
+    EXPECT_FALSE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isDir());
+    EXPECT_EQ(readFile(DatabaseFilePath() + "/kept"), "inside");
+
+    // Nobody reads the pipe: writing into it would wait for ever.
+    std::filesystem::remove_all(name.constData());
+    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isFile());
+    EXPECT_EQ(readDatabase(), "http://new.example/links.cgi\r\n");
 }
 
 TEST_F(DatabaseDownloadTest, TheStoredProxyCarriesTheRequestAndIsReadAtEachDownload)
