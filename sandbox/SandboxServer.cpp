@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -35,6 +41,19 @@ std::string originPath(const std::string &path)
 bool addedByServer(const std::string &name)
 {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+// What a generated body repeats, piece by piece: lines that read like an engine database.
+const std::string &generatedPiece()
+{
+    static const std::string piece = [] {
+        const std::string line = "http://127.0.0.1/ffa/generated/links.cgi\r\n";
+        std::string text;
+        while (text.size() + line.size() <= 64 * 1024)
+            text += line;
+        return text;
+    }();
+    return piece;
 }
 
 } // namespace
@@ -198,6 +217,10 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         return;
     }
 
+    if (fault.generatedBytes > 0) {
+        provideGenerated(response, fault.generatedBytes, fault.chunked, index);
+        return;
+    }
     Answer result = fault.status != 0
                         ? Answer{fault.status, "text/plain", "Status " + std::to_string(fault.status) + " on request.", {}}
                         : answer(record.method, record.path, record.body);
@@ -205,7 +228,8 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
     if (!result.location.empty())
         response.set_header("Location", result.location);
 
-    if (!fault.closeMidResponse && fault.trickle.count() == 0 && !fault.chunked) {
+    const bool cutShort = fault.closeMidResponse || fault.resetMidResponse;
+    if (!cutShort && fault.trickle.count() == 0 && !fault.chunked) {
         response.set_content(result.body, result.contentType);
         markEnded(index);
         return;
@@ -221,10 +245,13 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
                                               });
         return;
     }
-    if (fault.closeMidResponse) {
+    if (cutShort) {
         response.set_content_provider(body->size(), result.contentType,
-                                      [this, body, index](std::size_t, std::size_t, httplib::DataSink &sink) {
+                                      [this, body, index, reset = fault.resetMidResponse,
+                                       peerPort = request.remote_port](std::size_t, std::size_t, httplib::DataSink &sink) {
                                           sink.write(body->data(), body->size() / 2);
+                                          if (reset)
+                                              resetConnection(peerPort);
                                           markEnded(index);
                                           return false;
                                       });
@@ -377,6 +404,57 @@ bool SandboxServer::pause(std::chrono::milliseconds duration)
         return false;
     }
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
+}
+
+void SandboxServer::provideGenerated(httplib::Response &response, std::size_t bytes, bool chunked, std::size_t index)
+{
+    response.status = 200;
+    // The offset is what has been sent so far. A client that gives up makes the write fail,
+    // and stopping the server ends the answer too.
+    auto sendNext = [this, bytes, chunked, index](std::size_t offset, httplib::DataSink &sink) {
+        const std::string &piece = generatedPiece();
+        const std::size_t length = std::min(bytes - offset, piece.size());
+        const bool sent = pause(std::chrono::milliseconds(0)) && sink.write(piece.data(), length);
+        const bool last = sent && offset + length == bytes;
+        if (!sent || last)
+            markEnded(index);
+        if (last && chunked)
+            sink.done();
+        return sent;
+    };
+    if (chunked)
+        response.set_chunked_content_provider("text/plain", std::move(sendNext));
+    else
+        response.set_content_provider(bytes, "text/plain",
+                                      [sendNext](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                          return sendNext(offset, sink);
+                                      });
+}
+
+// cpp-httplib hands out no connection's socket, so it is found among the process's sockets
+// by its two ports. Disconnecting a connected TCP socket sends a reset and leaves the
+// descriptor open for the library to close as usual.
+void SandboxServer::resetConnection(int peerPort) const
+{
+    DIR *const descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return;
+    while (const dirent *entry = readdir(descriptors)) {
+        const int socket = std::atoi(entry->d_name);
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (getsockname(socket, reinterpret_cast<sockaddr *>(&local), &localLength) != 0
+            || getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
+            || local.sin_family != AF_INET || ntohs(local.sin_port) != m_port || ntohs(peer.sin_port) != peerPort)
+            continue;
+        sockaddr unspecified{};
+        unspecified.sa_family = AF_UNSPEC;
+        ::connect(socket, &unspecified, sizeof unspecified);
+        break;
+    }
+    closedir(descriptors);
 }
 
 void SandboxServer::markEnded(std::size_t index)

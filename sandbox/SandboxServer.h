@@ -64,11 +64,18 @@ public:
         int status = 0;
         // Announce the whole body, send half of it, then close the connection.
         bool closeMidResponse = false;
+        // Announce the whole body, send half of it, then reset the connection, so that the
+        // client learns of the end from an error rather than from the end of the stream.
+        bool resetMidResponse = false;
         // Send the body one byte at a time with this pause before each byte.
         std::chrono::milliseconds trickle{0};
         // Send the body in chunked encoding, so that the client learns its length only at
         // the end.
         bool chunked = false;
+        // Answer with a body of this many bytes, made up while it is sent, in place of the
+        // usual answer: none of it is held in memory, so far more than fits can be sent.
+        // Its length is announced unless chunked is set too.
+        std::size_t generatedBytes = 0;
     };
 
     SandboxServer();
@@ -120,6 +127,9 @@ private:
     Fault faultFor(const std::string &path) const;
     // Waits until the time has passed or the server stops; false when it stops.
     bool pause(std::chrono::milliseconds duration);
+    void provideGenerated(httplib::Response &response, std::size_t bytes, bool chunked, std::size_t index);
+    // Ends the connection from this peer port with a reset.
+    void resetConnection(int peerPort) const;
     void markEnded(std::size_t index);
     void log(const httplib::Request &request, const httplib::Response &response);
 

@@ -11,14 +11,18 @@ namespace {
 
 constexpr qsizetype FieldCount = 16;
 constexpr qint64 ReadChunk = 64 * 1024;
+// A field takes at most 32767 characters, all a line edit holds, of at most three bytes each
+// in UTF-8: sixteen lines of that are all the fields can use. Junk without line ends is read
+// no further, so its size costs neither time nor memory.
+constexpr qsizetype LongestUsefulRead = FieldCount * (3 * 32767 + 2);
 
 QString describe(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-// The bytes of the file up to the CR that ends its sixteenth line.
-// Reading stops there, so a huge or binary file costs no more than its first lines.
+// The bytes of the file up to the CR that ends its sixteenth line, or as far as a field could
+// use. Reading stops there, so a huge or binary file costs no more than its first lines.
 std::optional<QByteArray> readFirstLines(QFile &file)
 {
     QByteArray bytes;
@@ -36,6 +40,10 @@ std::optional<QByteArray> readFirstLines(QFile &file)
                 bytes.truncate(cr + 1);
                 return bytes;
             }
+        }
+        if (bytes.size() >= LongestUsefulRead) {
+            bytes.truncate(LongestUsefulRead);
+            return bytes;
         }
     }
 }

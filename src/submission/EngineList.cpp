@@ -125,7 +125,9 @@ EngineList EngineList::parse(QByteArray text)
 
 std::optional<EngineList> EngineList::load(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe in place of the file would wait for a writer for ever;
+    // the check below turns it away like any other file that is not a regular one.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};

@@ -129,7 +129,8 @@ InetTransfer::Outcome InetTransfer::failure(CURLcode code, const QString &detail
 
 InetTransfer::Outcome InetTransfer::outcome(CURLcode result)
 {
-    if (m_tooLarge)
+    // Refused while it arrived, or at once for the length it announced: the same refusal.
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return failure(CURLE_FILESIZE_EXCEEDED, QStringLiteral("The response is larger than 64 MiB"));
     if (result != CURLE_OK)
         return failure(result, QString::fromUtf8(m_error));

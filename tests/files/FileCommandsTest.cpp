@@ -1,8 +1,10 @@
+#include "files/CodePage.h"
 #include "files/SubmissionFile.h"
 #include "shell/ApplicationInfo.h"
 #include "shell/FrmMain.h"
 #include "shell/Shell.h"
 #include "support/FileDialogDriver.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -13,39 +15,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <functional>
+
 #include <sys/resource.h>
 
 namespace {
-
-// Makes every write beyond the given size fail, as a full disk would; root is not exempt.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 QByteArray bytesOf(const QString &path)
 {
@@ -351,4 +329,47 @@ TEST_F(FileCommandsOfMainWindow, OpenAndNewReachFieldsThatARunHasDisabled)
     EXPECT_EQ(window.fieldText("TxtPostTitle"), QString());
     EXPECT_EQ(window.fieldText("Text6"), QString());
     EXPECT_EQ(window.fieldText("Combo1"), "loaded 4");
+}
+
+TEST_F(FileCommandsOfMainWindow, AHundredMegabytesOfJunkOpenFromTheirFirstLines)
+{
+    constexpr qsizetype Size = qsizetype(100) << 20;
+    QByteArray junk(Size, Qt::Uninitialized);
+    QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(junk.data()), std::size_t(Size / 4));
+    writeBytes(path("junk.vlf"), junk);
+    // The sixteen lines by the reading rules: CR or CR LF ends a line.
+    qsizetype end = -1;
+    for (int line = 0; line < 16; ++line)
+        end = junk.indexOf('\r', end + 1);
+    QStringList lines = CodePage::decode(junk.left(end)).split(QLatin1Char('\r'));
+    for (qsizetype line = 1; line < lines.size(); ++line) {
+        if (lines[line].startsWith(QLatin1Char('\n')))
+            lines[line].remove(0, 1);
+    }
+    // Without a single CR, all of it is the first line, of which the title takes what it holds.
+    junk.replace('\r', ' ');
+    writeBytes(path("one-line.vlf"), junk);
+    const QString title = CodePage::decode(junk.left(32767));
+    junk.clear();
+    junk.squeeze();
+
+    setRecord(numberedRecord("kept "));
+    dialogs.chooseNext(path("junk.vlf"));
+    window.mnuOpen_Click();
+    EXPECT_EQ(record(), lines);
+
+    setRecord(numberedRecord("kept "));
+    dialogs.chooseNext(path("one-line.vlf"));
+    window.mnuOpen_Click();
+    QStringList oneLine = numberedRecord("kept ");
+    oneLine[1] = QString();
+    oneLine[0] = title;
+    EXPECT_EQ(record(), oneLine);
+
+    EXPECT_TRUE(messages.texts().isEmpty());
+    // The test holds the 100 MiB itself; reading the file whole would have taken several
+    // times that again.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 400L * 1024) << "peak resident KiB";
 }

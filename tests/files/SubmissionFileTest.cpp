@@ -143,10 +143,13 @@ TEST_F(SubmissionFile, BinaryAndHugeInputReadsWithoutTrouble)
     EXPECT_FALSE(binary.error);
     EXPECT_EQ(binary.lines.size(), 16);
 
+    // Without line ends, reading stops once the line holds more than all fields can take.
     const SubmissionFileLines oneLine = LoadSubmissionFile(written(QByteArray(8 << 20, '\0'), "zeros.bin"));
     EXPECT_FALSE(oneLine.error);
     ASSERT_EQ(oneLine.lines.size(), 1);
-    EXPECT_EQ(oneLine.lines[0].size(), 8 << 20);
+    EXPECT_GE(oneLine.lines[0].size(), 16 * 32767);
+    EXPECT_LT(oneLine.lines[0].size(), 2 << 20);
+    EXPECT_EQ(oneLine.lines[0], QString(oneLine.lines[0].size(), QChar(0)));
 }
 
 TEST_F(SubmissionFile, AFileThatCannotBeReadIsReportedWithItsName)

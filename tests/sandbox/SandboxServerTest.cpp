@@ -67,3 +67,22 @@ TEST(SandboxServer, ShowsEachPagesLinksNewestFirstAndEverySubmission)
     EXPECT_TRUE(all.contains("Page 2</a>: 2 links"));
     EXPECT_TRUE(all.contains("Second"));
 }
+
+TEST(SandboxServer, GeneratesABodyOfTheGivenLengthWithOrWithoutAnnouncingIt)
+{
+    SandboxServer server;
+    ASSERT_TRUE(server.start());
+    // More than one piece of the pattern, and not a whole number of its lines.
+    const std::size_t length = 200'001;
+    server.setFault("/announced", {.generatedBytes = length});
+    server.setFault("/chunked", {.chunked = true, .generatedBytes = length});
+    for (const char *path : {"/announced", "/chunked"}) {
+        SCOPED_TRACE(path);
+        Inet inet;
+        const std::optional<QByteArray> body = inet.OpenURL(url(server, path));
+        ASSERT_TRUE(body.has_value());
+        EXPECT_EQ(std::size_t(body->size()), length);
+        EXPECT_TRUE(body->startsWith("http://127.0.0.1/ffa/generated/links.cgi\r\nhttp://"));
+    }
+    EXPECT_EQ(server.requestCount(), 2u);
+}

@@ -10,12 +10,18 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -232,18 +238,33 @@ TEST(SettingsDialog, FocusMovesFromUseProxyThroughTheFieldsToTheButtons)
 
 TEST(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
 {
-    // A folder where the file should be cannot be replaced by the store.
-    ASSERT_TRUE(QDir().mkpath(ProgramSettings::filePath()));
-    MessageRecorder recorder;
-    Shell shell;
-    const Dialog dialog = open(shell);
+    const QString path = ProgramSettings::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // Neither can be replaced by the store; opening the pipe like a file would wait for ever.
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(path); }},
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(entry.make());
+        MessageRecorder recorder;
+        Shell shell;
+        const Dialog dialog = open(shell);
+        EXPECT_EQ(dialog.text1->text(), "30");
 
-    dialog.click("Command1");
-    flushDeferredDeletes();
+        dialog.click("Command1");
+        flushDeferredDeletes();
 
-    ASSERT_EQ(recorder.messages().size(), 1);
-    EXPECT_TRUE(recorder.messages()[0].text.contains(QDir::toNativeSeparators(ProgramSettings::filePath())));
-    EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
-    ASSERT_FALSE(dialog.window.isNull());
-    EXPECT_TRUE(dialog.window->isVisible());
+        ASSERT_EQ(recorder.messages().size(), 1);
+        EXPECT_TRUE(recorder.messages()[0].text.contains(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
+        ASSERT_FALSE(dialog.window.isNull());
+        EXPECT_TRUE(dialog.window->isVisible());
+    }
 }

@@ -12,9 +12,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -210,4 +219,52 @@ TEST(Startup, EachWindowExistsOnceAndIsBroughtForwardAgain)
     for (const QWidget *widget : QApplication::topLevelWidgets())
         settingsWindows += widget->objectName() == "Settings" ? 1 : 0;
     EXPECT_EQ(settingsWindows, 1);
+}
+
+TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
+{
+    const QString path = ProgramSettings::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray junk(4096, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char &byte : junk)
+        byte = static_cast<char>(random.bounded(256));
+    const QString cannotSave = QStringLiteral("Could not save the settings to ") + QDir::toNativeSeparators(path);
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+        // The store's complaint comes before the first-run message, when there is one.
+        bool saveFails;
+    } cases[] = {
+        {"junk", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write(junk) == junk.size();
+         }, false},
+        {"a folder", [&] { return QDir().mkpath(path); }, true},
+        // Reading it like a file would wait for a writer for ever.
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }, true},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(entry.make());
+        MessageRecorder recorder;
+
+        Shell shell;
+        shell.Main();
+
+        ASSERT_NE(shell.updateDialog(), nullptr);
+        EXPECT_TRUE(shell.updateDialog()->isVisible());
+        ASSERT_EQ(recorder.messages().size(), entry.saveFails ? 2 : 1) << recorder.texts().join(" | ").toStdString();
+        if (entry.saveFails) {
+            EXPECT_TRUE(recorder.messages()[0].text.startsWith(cannotSave)) << recorder.messages()[0].text.toStdString();
+            EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
+        }
+        EXPECT_EQ(recorder.messages().last().text, FirstRunMessage);
+        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), entry.saveFails ? "" : "30");
+        shell.updateDialog()->Command2_Click();
+        flushDeferredDeletes();
+        EXPECT_NE(shell.mainWindow(), nullptr);
+    }
 }

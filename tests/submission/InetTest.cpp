@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using SandboxEndpoints::url;
@@ -163,6 +164,58 @@ TEST_F(InetTest, OpenUrlFailuresEndInErrorWithCodeAndText)
         if (!entry.info.isEmpty()) {
             EXPECT_EQ(log.finals[0].info, entry.info);
         }
+    }
+}
+
+TEST_F(InetTest, AResetASlowTrickleAndAGigabyteEndInErrorWithoutHoldingTheBody)
+{
+    const std::size_t gigabyte = std::size_t(1) << 30;
+    server.setPage("/reset", std::string(4096, 'x'));
+    server.setFault("/reset", {.resetMidResponse = true});
+    server.setPage("/trickle", std::string(100, 'x'));
+    server.setFault("/trickle", {.trickle = 1000ms});
+    server.setFault("/gigabyte", {.generatedBytes = gigabyte});
+    server.setFault("/gigabyte-chunked", {.chunked = true, .generatedBytes = gigabyte});
+    const QString tooLarge = QStringLiteral("The response is larger than 64 MiB");
+    const struct {
+        const char *path;
+        int timeout;
+        int code;
+        QString info;
+    } cases[] = {
+        {"/reset", 30, CURLE_RECV_ERROR, QStringLiteral("Connection reset by peer")},
+        {"/trickle", 1, CURLE_OPERATION_TIMEDOUT, QStringLiteral("timed out")},
+        {"/gigabyte", 30, CURLE_FILESIZE_EXCEEDED, tooLarge},
+        {"/gigabyte-chunked", 30, CURLE_FILESIZE_EXCEEDED, tooLarge},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.path);
+        Inet inet;
+        inet.setRequestTimeout(entry.timeout);
+        InetStateLog log(inet);
+        EXPECT_FALSE(inet.OpenURL(url(server, entry.path)).has_value());
+        ASSERT_EQ(log.finals.size(), 1);
+        EXPECT_EQ(log.states.last(), icError);
+        EXPECT_TRUE(log.states.contains(icReceivingResponse) || entry.code == CURLE_FILESIZE_EXCEEDED);
+        EXPECT_EQ(log.finals[0].code, entry.code);
+        EXPECT_TRUE(log.finals[0].info.contains(entry.info)) << log.finals[0].info.toStdString();
+    }
+    // Refused at 64 MiB: a gigabyte kept in memory would show in the peak, which stays near
+    // 450 MiB here with the sanitizers' own share.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 768L * 1024) << "peak resident KiB";
+
+    // A post is not kept, so only the time-out bounds a slow answer; a reset ends it too.
+    for (const char *path : {"/reset", "/trickle"}) {
+        SCOPED_TRACE(path);
+        Inet inet;
+        inet.setRequestTimeout(1);
+        InetStateLog log(inet);
+        inet.Execute(url(server, path), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return log.ended(); }));
+        EXPECT_EQ(log.finals[0].state, icError);
+        EXPECT_EQ(log.finals[0].code, path == std::string("/reset") ? CURLE_RECV_ERROR : CURLE_OPERATION_TIMEDOUT);
     }
 }
 

@@ -10,6 +10,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -320,4 +327,110 @@ TEST_F(SubmissionRunTest, AppliesTheStoredSettingsToBothComponentsAtEachRun)
     EXPECT_EQ(run.Inet1().RequestTimeout(), 7);
     EXPECT_EQ(run.Inet2().RequestTimeout(), 7);
     EXPECT_EQ(run.Inet1().Proxy(), "");
+}
+
+TEST_F(SubmissionRunTest, APageThatResetsOrTricklesEndsInAnErrorLineAndTheRunGoesOn)
+{
+    writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini", "[inet]\ntimeout=2\n");
+    server.setFault("/ffa/1/links.cgi", {.resetMidResponse = true});
+    // One byte a second: only the time-out ends it.
+    server.setFault("/ffa/2/links.cgi", {.trickle = 1000ms});
+    writeDatabase({1, 2, 3});
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    QStringList errors;
+    for (const QString &text : view.statusTexts) {
+        if (text.startsWith("error "))
+            errors.append(text);
+    }
+    ASSERT_EQ(errors.size(), 2) << errors.join(" | ").toStdString();
+    EXPECT_EQ(errors[0], "error 56 Recv failure: Connection reset by peer");
+    EXPECT_TRUE(errors[1].startsWith("error 28 Operation timed out")) << errors[1].toStdString();
+    EXPECT_TRUE(view.statusTexts.contains("resquest completed - " + pageAddress(3)));
+    EXPECT_EQ(ffaRequests().size(), 3u);
+    EXPECT_EQ(view.progress, 3);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{3});
+    EXPECT_TRUE(view.messages.isEmpty());
+}
+
+TEST_F(SubmissionRunTest, AMillionEntriesStartARunThatStopEnds)
+{
+    constexpr qsizetype Entries = 1'000'000;
+    QByteArray lines[25];
+    for (int page = 1; page <= 25; ++page)
+        lines[page - 1] = pageAddress(page).toUtf8() + "\r\n";
+    QByteArray database;
+    database.reserve(Entries * lines[24].size());
+    for (qsizetype entry = 0; entry < Entries; ++entry)
+        database += lines[entry % 25];
+    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", database);
+    database.clear();
+    database.squeeze();
+    qsizetype completed = 0;
+    view.onStatus = [&](const QString &text) {
+        if (text.startsWith("resquest completed - ") && ++completed == 3)
+            run.Stop();
+    };
+
+    run.Submit();
+    EXPECT_EQ(view.maximum, Entries);
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(view.messages, QStringList({"This might take a momment!", "Stoped"}));
+    EXPECT_EQ(run.PageCount(), Entries);
+    EXPECT_EQ(view.progress, 3);
+    EXPECT_EQ(ffaRequests().size(), 3u);
+    EXPECT_TRUE(serviceRequests().empty());
+    EXPECT_TRUE(view.summaries.isEmpty());
+    EXPECT_FALSE(view.running);
+}
+
+TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOneAndStaysAsItWas)
+{
+    const QString path = TestEnvironment::dataHome() + "/velocast3/lot.vl";
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // Root reads any file, so these are made of what nobody can read as a file.
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a folder", [&] {
+             writeFile(path + "/lot.vl", pageAddress(1).toUtf8() + "\r\n");
+             return QFileInfo(path).isDir();
+         }},
+        {"a link to nothing", [&] { return symlink("gone.vl", name.constData()) == 0; }},
+        {"a link to itself", [&] { return symlink("lot.vl", name.constData()) == 0; }},
+        // Nobody writes to it: reading it like a file would wait for ever.
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }},
+        // Sparse: larger than the list can index, without taking the space.
+        {"a file over 4 GiB", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(5) << 30);
+         }},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(entry.make());
+        struct stat before {};
+        ASSERT_EQ(lstat(name.constData(), &before), 0);
+        const qsizetype shown = view.messages.size();
+
+        run.Submit();
+
+        ASSERT_EQ(view.messages.size(), shown + 1);
+        EXPECT_TRUE(view.messages.last().contains("engine database is missing or empty"));
+        EXPECT_FALSE(run.isRunning());
+        EXPECT_FALSE(view.running);
+        struct stat after {};
+        ASSERT_EQ(lstat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestCount(), 0u);
 }

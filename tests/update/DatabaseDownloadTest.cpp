@@ -3,16 +3,20 @@
 #include "shell/ApplicationInfo.h"
 #include "submission/Inet.h"
 #include "settings/TransferSettings.h"
+#include "support/FileSizeLimit.h"
 #include "support/SandboxEndpoints.h"
 #include "update/DatabaseDownload.h"
 #include "update/DatabaseFilePath.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -20,17 +24,27 @@ namespace {
 
 const char *const DatabasePath = "/-update-/a-cgi.txt";
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
 QByteArray readDatabase()
 {
-    QFile file(DatabaseFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    return readFile(DatabaseFilePath());
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 void writeDatabase(const QByteArray &bytes)
 {
-    QFile file(DatabaseFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    writeFile(DatabaseFilePath(), bytes);
 }
 
 void saveSetting(const char *key, const QString &value)
@@ -50,29 +64,6 @@ protected:
 
     SandboxServer server;
     Inet inet;
-};
-
-// Lowers the largest file this process may write, so that writing lot.vl fails for real,
-// whoever runs the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
 };
 
 } // namespace
@@ -167,6 +158,25 @@ TEST_F(DatabaseDownloadTest, AFailedWriteLeavesTheOldFileAsItWas)
         EXPECT_FALSE(DatabaseDownload::run(inet));
     }
     EXPECT_EQ(readDatabase(), old);
+}
+
+TEST_F(DatabaseDownloadTest, AFolderInPlaceOfTheFileStaysAndAPipeIsReplacedWithoutWaiting)
+{
+    const QByteArray name = QFile::encodeName(DatabaseFilePath());
+    server.setPage(DatabasePath, "http://new.example/links.cgi\r\n");
+
+    ASSERT_TRUE(QDir().mkpath(DatabaseFilePath()));
+    writeFile(DatabaseFilePath() + "/kept", "inside");
+    EXPECT_FALSE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isDir());
+    EXPECT_EQ(readFile(DatabaseFilePath() + "/kept"), "inside");
+
+    // Nobody reads the pipe: writing into it would wait for ever.
+    std::filesystem::remove_all(name.constData());
+    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isFile());
+    EXPECT_EQ(readDatabase(), "http://new.example/links.cgi\r\n");
 }
 
 TEST_F(DatabaseDownloadTest, TheStoredProxyCarriesTheRequestAndIsReadAtEachDownload)

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const char *const DatabasePath = "/-update-/a-cgi.txt";
@@ -79,6 +81,14 @@ TEST_F(UpdateDialogTest, ASuccessfulDownloadStoresTheFileSaysAllDoneAndShowsNext
 TEST_F(UpdateDialogTest, AFailedDownloadSaysSorryKeepsNextHiddenAndTheOldFile)
 {
     server.setFault("/hang" + std::string(DatabasePath), {.hang = true});
+    server.setPage("/reset" + std::string(DatabasePath), std::string(4096, 'x'));
+    server.setFault("/reset" + std::string(DatabasePath), {.resetMidResponse = true});
+    // One byte a second: only the time-out ends it.
+    server.setPage("/trickle" + std::string(DatabasePath), std::string(100, 'x'));
+    server.setFault("/trickle" + std::string(DatabasePath), {.trickle = 1000ms});
+    server.setFault("/gigabyte" + std::string(DatabasePath), {.generatedBytes = std::size_t(1) << 30});
+    server.setFault("/gigabyte-chunked" + std::string(DatabasePath),
+                    {.chunked = true, .generatedBytes = std::size_t(1) << 30});
     const std::string refused = "http://127.0.0.1:" + std::to_string(SandboxEndpoints::closedPort());
     const struct {
         std::string base;
@@ -88,6 +98,10 @@ TEST_F(UpdateDialogTest, AFailedDownloadSaysSorryKeepsNextHiddenAndTheOldFile)
         {server.baseUrl() + "/missing", "5", "error 404 Not Found"},
         {refused, "5", "error 7 "},
         {server.baseUrl() + "/hang", "1", "error 28 "},
+        {server.baseUrl() + "/reset", "5", "error 56 Recv failure: Connection reset by peer"},
+        {server.baseUrl() + "/trickle", "1", "error 28 Operation timed out"},
+        {server.baseUrl() + "/gigabyte", "30", "error 63 The response is larger than 64 MiB"},
+        {server.baseUrl() + "/gigabyte-chunked", "30", "error 63 The response is larger than 64 MiB"},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.base);
