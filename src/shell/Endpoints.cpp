@@ -1,5 +1,6 @@
 #include "shell/Endpoints.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -9,7 +10,8 @@ QString configured(const QString &key, const char *builtIn)
 {
     const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
                                                 QStringLiteral("velocast3/endpoints.conf"));
-    if (!file.isEmpty()) {
+    // Only a regular file is read: a pipe in its place would wait for a writer for ever.
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
         const QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
         if (!value.isEmpty())
             return value;

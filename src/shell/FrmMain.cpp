@@ -66,6 +66,29 @@ QComboBox *dropDown(const QString &name, const QString &tooltip, QWidget *parent
     return combo;
 }
 
+// Each tab holds one frame that carries the tab's controls.
+QGroupBox *tabFrame(const char *name, const QString &caption = {})
+{
+    auto *frame = new QGroupBox(caption);
+    frame->setObjectName(QLatin1String(name));
+    return frame;
+}
+
+QWidget *tabPage(QGroupBox *frame)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addWidget(frame);
+    return page;
+}
+
+void chainFocus(std::initializer_list<QWidget *> order)
+{
+    for (auto next = order.begin() + 1; next < order.end(); ++next)
+        QWidget::setTabOrder(*(next - 1), *next);
+}
+
 } // namespace
 
 FrmMain::FrmMain(Shell &shell, QWidget *parent)
@@ -184,9 +207,7 @@ QWidget *FrmMain::createBanner()
 
 QWidget *FrmMain::createWelcomeTab()
 {
-    auto *page = new QWidget;
-    auto *frame = new QGroupBox(ApplicationInfo::title(), page);
-    frame->setObjectName(QStringLiteral("Frame3"));
+    QGroupBox *frame = tabFrame("Frame3", ApplicationInfo::title());
 
     auto *picIcon = new QLabel(frame);
     picIcon->setObjectName(QStringLiteral("picIcon"));
@@ -229,18 +250,12 @@ QWidget *FrmMain::createWelcomeTab()
     frameLayout->setContentsMargins(6, 2, 6, 6);
     frameLayout->addWidget(picIcon, 0, Qt::AlignTop);
     frameLayout->addLayout(text, 1);
-
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(frame);
-    return page;
+    return tabPage(frame);
 }
 
 QWidget *FrmMain::createGeneralInfoTab()
 {
-    auto *page = new QWidget;
-    auto *frame = new QGroupBox(page);
-    frame->setObjectName(QStringLiteral("Frame4"));
+    QGroupBox *frame = tabFrame("Frame4");
 
     QLineEdit *firstName = lineEdit("TxtFirstName", "Your First Name", frame);
     QLineEdit *lastName = lineEdit("TxtLastName", "Your Last Name", frame);
@@ -280,22 +295,13 @@ QWidget *FrmMain::createGeneralInfoTab()
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    QWidget *focusOrder[] = {firstName, lastName, address, address2, city,
-                             m_comboCountry, m_comboState, zip, phone, fax};
-    for (std::size_t i = 1; i < std::size(focusOrder); ++i)
-        QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
-
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->addWidget(frame);
-    return page;
+    chainFocus({firstName, lastName, address, address2, city, m_comboCountry, m_comboState, zip, phone, fax});
+    return tabPage(frame);
 }
 
 QWidget *FrmMain::createWebsiteInfoTab()
 {
-    auto *page = new QWidget;
-    auto *frame = new QGroupBox(page);
-    frame->setObjectName(QStringLiteral("Frame1"));
+    QGroupBox *frame = tabFrame("Frame1");
 
     QLineEdit *title = lineEdit("TxtPostTitle", "Your Web Site's Title", frame);
     QLineEdit *url = lineEdit("TxtPostUrl", "Your Websites URL", frame);
@@ -339,21 +345,13 @@ QWidget *FrmMain::createWebsiteInfoTab()
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
 
-    QWidget *focusOrder[] = {title, url, email, m_combo1, keywords, description};
-    for (std::size_t i = 1; i < std::size(focusOrder); ++i)
-        QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
-
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->addWidget(frame);
-    return page;
+    chainFocus({title, url, email, m_combo1, keywords, description});
+    return tabPage(frame);
 }
 
 QWidget *FrmMain::createSubmitTab()
 {
-    auto *page = new QWidget;
-    auto *frame = new QGroupBox(page);
-    frame->setObjectName(QStringLiteral("Frame2"));
+    QGroupBox *frame = tabFrame("Frame2");
 
     m_command1 = new QPushButton(QStringLiteral("Submit!"), frame);
     m_command1->setObjectName(QStringLiteral("Command1"));
@@ -395,11 +393,7 @@ QWidget *FrmMain::createSubmitTab()
     layout->addStretch();
     layout->addWidget(m_progressBar1);
     layout->addWidget(m_text7);
-
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(4, 2, 4, 4);
-    pageLayout->addWidget(frame);
-    return page;
+    return tabPage(frame);
 }
 
 // Runs once per program run, because the main window is loaded once.

@@ -143,9 +143,11 @@ void SubmissionRun::stoppedEnding()
     returnToIdle();
 }
 
+// The list is read afresh by every run, so an ended run gives its memory back at once.
 void SubmissionRun::returnToIdle()
 {
     m_phase = Phase::Idle;
+    m_engineList = EngineList{};
     m_view.setRunning(false);
     m_view.setCaption(QStringLiteral("Velocast"));
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeEndpoints(const QString &folder, const QByteArray &content)
@@ -36,6 +38,14 @@ TEST(ProgramConfiguration, UserEndpointsOverrideSystemOnesAndTheBuild)
     writeEndpoints(TestEnvironment::configHome(), "VendorWebBase=http://127.0.0.9:9000/\n");
     EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.9:9000");
     EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
+}
+
+TEST(ProgramConfiguration, AnEndpointsFileThatIsNoRegularFileIsPassedOver)
+{
+    const QString path = TestEnvironment::configHome() + "/velocast3/endpoints.conf";
+    QDir().mkpath(TestEnvironment::configHome() + "/velocast3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.1:8480");
 }
 
 TEST(ProgramConfiguration, TheApplicationFolderIsThePerUserDataFolder)
