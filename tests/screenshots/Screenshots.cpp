@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
     MessageBox::setInterceptor([](const QString &, QMessageBox::Icon) {});
 
     SandboxServer sandbox({.pages = 12});
-    if (!sandbox.start())
+    // The sandbox's usual port makes the pictures show the address a user sees.
+    if (!sandbox.start(8480) && !sandbox.start())
         qFatal("cannot start the sandbox server");
     writeEndpoints(configHome, sandbox.port());
 
