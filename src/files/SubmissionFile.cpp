@@ -10,7 +10,7 @@
 namespace {
 
 constexpr qsizetype FieldCount = 16;
-constexpr qint64 ReadChunk = 64 * 1024;
+constexpr qint64 ReadChunk = qint64{64} * 1024;
 
 QString describe(const QString &path)
 {

@@ -10,7 +10,7 @@ QString configured(const QString &key, const char *builtIn)
     const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
                                                 QStringLiteral("velocast3/endpoints.conf"));
     if (!file.isEmpty()) {
-        const QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
+        QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
         if (!value.isEmpty())
             return value;
     }
