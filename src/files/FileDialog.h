@@ -27,7 +27,7 @@ public:
     // and returns a path to accept or nothing to cancel. An empty answerer restores the
     // real dialog.
     using Answerer = std::function<std::optional<QString>(const QFileDialog &dialog)>;
-    static void setAnswerer(Answerer answerer);
+    static void setAnswerer(Answerer replacement);
 
 private:
     std::optional<QString> ask(bool save);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr qsizetype FieldCount = 16;
-constexpr qint64 ReadChunk = 64 * 1024;
+constexpr qint64 ReadChunk = qint64{64} * 1024;
 // A field takes at most 32767 characters, all a line edit holds, of at most three bytes each
 // in UTF-8: sixteen lines of that are all the fields can use. Junk without line ends is read
 // no further, so its size costs neither time nor memory.

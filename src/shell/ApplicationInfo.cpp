@@ -32,7 +32,7 @@ int versionRevision()
 
 QString applicationFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                            + QStringLiteral("/velocast3");
     QDir().mkpath(folder);
     return folder;

@@ -12,7 +12,7 @@ QString configured(const QString &key, const char *builtIn)
                                                 QStringLiteral("velocast3/endpoints.conf"));
     // Only a regular file is read: a pipe in its place would wait for a writer for ever.
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        const QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
+        QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
         if (!value.isEmpty())
             return value;
     }

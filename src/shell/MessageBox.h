@@ -15,6 +15,6 @@ void show(QWidget *parent, const QString &text, QMessageBox::Icon icon = QMessag
 
 using Interceptor = std::function<void(const QString &text, QMessageBox::Icon icon)>;
 // An empty interceptor restores the real message box.
-void setInterceptor(Interceptor interceptor);
+void setInterceptor(Interceptor replacement);
 
 } // namespace MessageBox

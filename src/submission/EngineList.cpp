@@ -89,7 +89,7 @@ qsizetype EngineList::memoryUsed() const
 // A field with quotes is assembled over its own bytes: quotes are dropped and toggle
 // protection, and blanks outside them at either end are dropped. The result is never longer
 // than the bytes it comes from, so it fits where it stood.
-char *EngineList::appendQuotedField(char *p, char *end)
+char *EngineList::appendQuotedField(char *p, const char *end)
 {
     char *const begin = p;
     char *out = p;

@@ -41,7 +41,7 @@ private:
     };
 
     void parseFields();
-    char *appendQuotedField(char *p, char *end);
+    char *appendQuotedField(char *p, const char *end);
     void unmap();
 
     QByteArray m_owned;     // text given in memory,

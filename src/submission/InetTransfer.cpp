@@ -189,7 +189,7 @@ void InetTransfer::bodySent(qint64 bytes)
 size_t InetTransfer::onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *transfer = static_cast<InetTransfer *>(self);
-    const QByteArray line = QByteArray::fromRawData(data, qsizetype(size * count));
+    const QByteArray line = QByteArray::fromRawData(data, qsizetype(size) * qsizetype(count));
     transfer->advance(icReceivingResponse);
     // "HTTP/1.1 404 Not Found": the reason phrase of every status line, so that after
     // redirects the last one counts.

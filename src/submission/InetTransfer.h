@@ -34,7 +34,7 @@ public:
     };
 
     // Larger downloads are refused: the engine database is a short list of addresses.
-    static constexpr qint64 MaximumDownload = 64 * 1024 * 1024;
+    static constexpr qint64 MaximumDownload = qint64{64} * 1024 * 1024;
 
     using StateSink = std::function<void(int state)>;
 
