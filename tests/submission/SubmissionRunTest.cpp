@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using TestEnvironment::writeFile;
 
 namespace {
 
@@ -38,6 +39,16 @@ public:
     QList<qsizetype> summaries;
     std::function<void(const QString &)> onStatus;
     std::function<void(const QString &)> onMessage;
+
+    QStringList errorTexts() const
+    {
+        QStringList errors;
+        for (const QString &text : statusTexts) {
+            if (text.startsWith("error "))
+                errors.append(text);
+        }
+        return errors;
+    }
 
     SubmissionFields submissionFields() const override { return fields; }
     void setCaption(const QString &text) override { caption = text; }
@@ -72,14 +83,6 @@ protected:
         writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
         run.setPauseInterval(20ms);
-    }
-
-    static void writeFile(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
     }
 
     QString pageAddress(int page) const
@@ -231,11 +234,7 @@ TEST_F(SubmissionRunTest, EveryRequestFailingStillCompletesWithTheSummary)
     run.Submit();
     ASSERT_TRUE(finished());
 
-    QStringList errors;
-    for (const QString &text : view.statusTexts) {
-        if (text.startsWith("error "))
-            errors.append(text);
-    }
+    const QStringList errors = view.errorTexts();
     EXPECT_EQ(errors.size(), 3) << errors.join(" | ").toStdString();
     EXPECT_EQ(view.progress, 3);
     EXPECT_EQ(view.summaries, QList<qsizetype>{3});
@@ -249,10 +248,7 @@ TEST_F(SubmissionRunTest, EntriesThatCannotBeStartedFailAndTheRunGoesOn)
     run.Submit();
     ASSERT_TRUE(finished());
 
-    int errors = 0;
-    for (const QString &text : view.statusTexts)
-        errors += text.startsWith("error ") ? 1 : 0;
-    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(view.errorTexts().size(), 3);
     EXPECT_EQ(ffaRequests().size(), 1u);
     EXPECT_EQ(view.summaries, QList<qsizetype>{4});
 }
@@ -340,11 +336,7 @@ TEST_F(SubmissionRunTest, APageThatResetsOrTricklesEndsInAnErrorLineAndTheRunGoe
     run.Submit();
     ASSERT_TRUE(finished());
 
-    QStringList errors;
-    for (const QString &text : view.statusTexts) {
-        if (text.startsWith("error "))
-            errors.append(text);
-    }
+    const QStringList errors = view.errorTexts();
     ASSERT_EQ(errors.size(), 2) << errors.join(" | ").toStdString();
     EXPECT_EQ(errors[0], "error 56 Recv failure: Connection reset by peer");
     EXPECT_TRUE(errors[1].startsWith("error 28 Operation timed out")) << errors[1].toStdString();

@@ -30,7 +30,7 @@ protected:
     SubmissionWindow()
     {
         EXPECT_TRUE(server.start());
-        write(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
+        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
               "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
         window.run().setPauseInterval(20ms);
         window.setFieldText("TxtPostTitle", "My Site");
@@ -49,20 +49,12 @@ protected:
         summaryWatch.start();
     }
 
-    static void write(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-
     void writeDatabase(int pages)
     {
         QByteArray text;
         for (int page = 1; page <= pages; ++page)
             text += QByteArray::fromStdString(server.baseUrl()) + "/ffa/" + QByteArray::number(page) + "/links.cgi\r\n";
-        write(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
+        TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
     }
 
     template <typename T>

@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 namespace TestEnvironment {
 
@@ -19,6 +23,14 @@ QString configHome()
 QString dataHome()
 {
     return qEnvironmentVariable("XDG_DATA_HOME");
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString() << ": " << file.errorString().toStdString();
 }
 
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds deadline)

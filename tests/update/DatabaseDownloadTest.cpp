@@ -1,10 +1,11 @@
 #include "sandbox/SandboxServer.h"
 #include "settings/ProgramSettings.h"
+#include "settings/TransferSettings.h"
 #include "shell/ApplicationInfo.h"
 #include "submission/Inet.h"
-#include "settings/TransferSettings.h"
 #include "support/FileSizeLimit.h"
 #include "support/SandboxEndpoints.h"
+#include "support/TestEnvironment.h"
 #include "update/DatabaseDownload.h"
 #include "update/DatabaseFilePath.h"
 
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
+using TestEnvironment::writeFile;
 
 namespace {
 
@@ -33,13 +35,6 @@ QByteArray readFile(const QString &path)
 QByteArray readDatabase()
 {
     return readFile(DatabaseFilePath());
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 void writeDatabase(const QByteArray &bytes)
