@@ -1,6 +1,6 @@
 // Reading the engine database: LoadEngineList against two anchors measured on the same
 // cached file in the same run, a plain std::getline split and a bare memchr scan.
-#include "submission/EngineList.h"
+#include "core/submission/EngineList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 //   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
 //                                   milliseconds; prints the run's CPU time over wall time
 #include "sandbox/SandboxServer.h"
-#include "submission/RequestBodies.h"
-#include "submission/SubmissionRun.h"
-#include "submission/SubmissionView.h"
+#include "core/submission/RequestBodies.h"
+#include "core/submission/SubmissionRun.h"
+#include "core/submission/SubmissionView.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // component sleeps in the event loop until curl's socket or timer needs it, so the figure
 // should stay near zero. Runs a server on loopback in the same process; its threads sleep too.
 #include "sandbox/SandboxServer.h"
-#include "submission/Inet.h"
+#include "core/submission/Inet.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

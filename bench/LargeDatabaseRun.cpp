@@ -3,10 +3,10 @@
 // ends the run after a few requests. Prints the file's size beside the list's own bytes and
 // the process's resident memory, with the same entries held as a QStringList as the anchor.
 #include "sandbox/SandboxServer.h"
-#include "submission/EngineList.h"
-#include "submission/SubmissionRun.h"
-#include "submission/SubmissionView.h"
-#include "update/DatabaseFilePath.h"
+#include "core/submission/EngineList.h"
+#include "core/submission/SubmissionRun.h"
+#include "core/submission/SubmissionView.h"
+#include "core/update/DatabaseFilePath.h"
 
 #include <QCoreApplication>
 #include <QDir>

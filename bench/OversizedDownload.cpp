@@ -2,8 +2,8 @@
 // memory: the server on loopback makes the body up as it sends it, once with its length
 // announced (refused at the headers) and once chunked (refused when 64 MiB have arrived).
 #include "sandbox/SandboxServer.h"
-#include "submission/Inet.h"
-#include "submission/InetTransfer.h"
+#include "core/submission/Inet.h"
+#include "core/submission/InetTransfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

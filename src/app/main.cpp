@@ -1,4 +1,4 @@
-#include "shell/Shell.h"
+#include "gui/shell/Shell.h"
 
 #include <QApplication>
 

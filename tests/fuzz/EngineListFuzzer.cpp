@@ -1,4 +1,4 @@
-#include "submission/EngineList.h"
+#include "core/submission/EngineList.h"
 
 #include "FuzzSupport.h"
 

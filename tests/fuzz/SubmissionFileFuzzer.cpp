@@ -1,5 +1,5 @@
-#include "files/CodePage.h"
-#include "files/SubmissionFile.h"
+#include "core/files/CodePage.h"
+#include "core/files/SubmissionFile.h"
 
 #include "FuzzSupport.h"
 

@@ -1,4 +1,4 @@
-#include "settings/TimeoutField.h"
+#include "core/settings/TimeoutField.h"
 
 #include "FuzzSupport.h"
 

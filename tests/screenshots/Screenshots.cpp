@@ -2,16 +2,16 @@
 // pictures in the README always show the current windows. It drives the real windows against
 // the sandbox server on loopback: the database is downloaded, a site submitted and the
 // summary shown, as a person would. Usage: velocast-screenshots DIR
-#include "about/frmAbout.h"
+#include "gui/about/frmAbout.h"
 #include "sandbox/SandboxServer.h"
-#include "settings/Settings.h"
-#include "shell/FrmMain.h"
-#include "shell/MessageBox.h"
-#include "shell/Shell.h"
-#include "shell/Update.h"
-#include "submission/All_Done.h"
-#include "submission/SubmissionRun.h"
-#include "tools/MetaMaker.h"
+#include "gui/settings/Settings.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/Shell.h"
+#include "gui/update/Update.h"
+#include "gui/submission/All_Done.h"
+#include "core/submission/SubmissionRun.h"
+#include "gui/tools/MetaMaker.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

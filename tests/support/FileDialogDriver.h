@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileDialog.h"
+#include "gui/files/FileDialog.h"
 
 #include <QFileDialog>
 #include <QList>

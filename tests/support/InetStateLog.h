@@ -1,6 +1,6 @@
 #pragma once
 
-#include "submission/Inet.h"
+#include "core/submission/Inet.h"
 
 #include <QList>
 #include <QObject>

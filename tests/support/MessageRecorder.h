@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MessageBox.h"
+#include "gui/shell/MessageBox.h"
 
 #include <QList>
 #include <QString>

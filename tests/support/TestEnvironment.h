@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
-
-class QWidget;
+#include <memory>
 
 namespace TestEnvironment {
+
+// Points HOME and every XDG folder into a new temporary folder, removes proxy variables and
+// selects Qt's offscreen platform, so no test can read or write the real user's settings or
+// data and no test process sees another's files. The folder lives as long as the result.
+std::unique_ptr<QTemporaryDir> isolateFromUserFolders();
 
 // The temporary folder that stands in for HOME; the XDG folders live below it.
 QString home();

@@ -1,0 +1,207 @@
+#include "core/submission/EngineList.h"
+
+#include "core/update/DatabaseFilePath.h"
+
+#include <QFile>
+
+#include <array>
+#include <limits>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Plain and Blank come first so that the scan for the end of a plain span is one comparison.
+enum CharClass : unsigned char { Plain, Blank, Quote, Separator, LineEnd };
+
+constexpr std::array<unsigned char, 256> charClasses()
+{
+    std::array<unsigned char, 256> classes{};
+    classes[','] = Separator;
+    classes['\r'] = LineEnd;
+    classes['\n'] = LineEnd;
+    classes['"'] = Quote;
+    classes[' '] = Blank;
+    classes['\t'] = Blank;
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> Classes = charClasses();
+
+unsigned char classOf(char c)
+{
+    return Classes[static_cast<unsigned char>(c)];
+}
+
+} // namespace
+
+EngineList::~EngineList()
+{
+    unmap();
+}
+
+EngineList::EngineList(EngineList &&other) noexcept
+    : m_owned(std::move(other.m_owned))
+    , m_mapped(std::exchange(other.m_mapped, nullptr))
+    , m_mappedSize(std::exchange(other.m_mappedSize, 0))
+    , m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_fields(std::move(other.m_fields))
+{
+}
+
+EngineList &EngineList::operator=(EngineList &&other) noexcept
+{
+    if (this != &other) {
+        unmap();
+        m_owned = std::move(other.m_owned);
+        m_mapped = std::exchange(other.m_mapped, nullptr);
+        m_mappedSize = std::exchange(other.m_mappedSize, 0);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_fields = std::move(other.m_fields);
+    }
+    return *this;
+}
+
+void EngineList::unmap()
+{
+    if (m_mapped)
+        munmap(m_mapped, std::size_t(m_mappedSize));
+    m_mapped = nullptr;
+}
+
+QString EngineList::at(qsizetype index) const
+{
+    const Field &field = m_fields[std::size_t(index)];
+    return QString::fromUtf8(m_data + field.begin, field.length);
+}
+
+qsizetype EngineList::memoryUsed() const
+{
+    return m_size + qsizetype(m_fields.capacity() * sizeof(Field));
+}
+
+// A field with quotes is assembled over its own bytes: quotes are dropped and toggle
+// protection, and blanks outside them at either end are dropped. The result is never longer
+// than the bytes it comes from, so it fits where it stood.
+char *EngineList::appendQuotedField(char *p, const char *end)
+{
+    char *const begin = p;
+    char *out = p;
+    char *keep = p; // the end of the field without trailing unprotected blanks
+    bool inQuotes = false;
+    for (; p < end; ++p) {
+        const unsigned char cls = classOf(*p);
+        if (cls == Quote) {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (!inQuotes && (cls == Separator || cls == LineEnd))
+            break;
+        if (!inQuotes && cls == Blank && out == begin)
+            continue;
+        *out++ = *p;
+        if (inQuotes || cls != Blank)
+            keep = out;
+    }
+    m_fields.push_back({quint32(begin - m_data), quint32(keep - begin)});
+    return p;
+}
+
+EngineList EngineList::parse(QByteArray text)
+{
+    EngineList list;
+    list.m_owned = std::move(text);
+    list.m_data = list.m_owned.data();
+    list.m_size = list.m_owned.size();
+    list.parseFields();
+    return list;
+}
+
+std::optional<EngineList> EngineList::load(const QString &path)
+{
+    // Without O_NONBLOCK, opening a pipe in place of the file would wait for a writer for ever;
+    // the check below turns it away like any other file that is not a regular one.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size > std::numeric_limits<quint32>::max()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    EngineList list;
+    if (info.st_size > 0) {
+        // Private and writable: fields with quotes are assembled in place, which copies only
+        // the pages they stand on. The program replaces lot.vl by renaming a new file over
+        // it, so the mapped text stays intact while a run uses it.
+        void *mapped = mmap(nullptr, std::size_t(info.st_size), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        list.m_mapped = static_cast<char *>(mapped);
+        list.m_mappedSize = info.st_size;
+        list.m_data = list.m_mapped;
+        list.m_size = info.st_size;
+    }
+    ::close(fd);
+    list.parseFields();
+    return list;
+}
+
+void EngineList::parseFields()
+{
+    // A typical line of about 40 bytes gives the guess for the number of fields.
+    m_fields.reserve(std::size_t(m_size / 32 + 1));
+    char *const data = m_data;
+    char *const end = data + m_size;
+    char *p = data;
+
+    while (p < end) {
+        // Unquoted fields, the usual case, are one span of the text, taken where it stands.
+        char *start = p;
+        while (p < end && classOf(*p) <= Blank)
+            ++p;
+        if (p < end && *p == '"') {
+            p = appendQuotedField(start, end);
+        } else {
+            char *last = p;
+            while (start < last && classOf(*start) == Blank)
+                ++start;
+            while (last > start && classOf(last[-1]) == Blank)
+                --last;
+            m_fields.push_back({quint32(start - data), quint32(last - start)});
+        }
+        if (p == end)
+            break;
+        if (*p == ',') {
+            ++p;
+            // A comma at the very end still announces one more, empty, field.
+            if (p == end)
+                m_fields.push_back({quint32(p - data), 0});
+            continue;
+        }
+        // A line end; CR LF counts as one.
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        ++p;
+    }
+}
+
+std::optional<EngineList> LoadEngineList()
+{
+    return EngineList::load(DatabaseFilePath());
+}
+
+std::optional<EngineList> LoadEngineList(const QString &path)
+{
+    return EngineList::load(path);
+}

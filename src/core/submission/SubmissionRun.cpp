@@ -1,0 +1,153 @@
+#include "core/submission/SubmissionRun.h"
+
+#include "core/settings/TransferSettings.h"
+#include "core/submission/FfaStatusText.h"
+#include "core/submission/RequestBodies.h"
+#include "core/submission/SiteValidation.h"
+#include "core/submission/SubmissionView.h"
+
+namespace {
+
+const QString MissingDatabaseMessage = QStringLiteral(
+    "The engine database is missing or empty, so there is nowhere to submit your site.\n"
+    "Click \"Update Database\" on the Welcome tab to download it, then press \"Submit!\" again.");
+
+} // namespace
+
+SubmissionRun::SubmissionRun(SubmissionView &view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+{
+    m_inet1.setObjectName(QStringLiteral("Inet1"));
+    m_inet2.setObjectName(QStringLiteral("Inet2"));
+    m_inet1.setRequestTimeout(30);
+    m_inet2.setRequestTimeout(60);
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_timer2.setInterval(3000);
+    connect(&m_inet1, &Inet::StateChanged, this, &SubmissionRun::Inet1_StateChanged);
+    connect(&m_timer2, &QTimer::timeout, this, &SubmissionRun::Timer2_Timer);
+}
+
+void SubmissionRun::setPauseInterval(std::chrono::milliseconds interval)
+{
+    m_timer2.setInterval(interval);
+}
+
+void SubmissionRun::Submit()
+{
+    if (m_phase != Phase::Idle)
+        return;
+    const TransferSettings settings = TransferSettings::read();
+    settings.applyTo(m_inet1);
+    settings.applyTo(m_inet2);
+
+    const SubmissionFields fields = m_view.submissionFields();
+    m_view.setCaption(fields.title);
+    if (const auto problem = ValidateDetails(fields)) {
+        m_view.showMessage(*problem);
+        return;
+    }
+
+    m_view.setRunning(true);
+    std::optional<EngineList> list = LoadEngineList();
+    if (!list || list->isEmpty()) {
+        m_view.showMessage(MissingDatabaseMessage);
+        returnToIdle();
+        return;
+    }
+    m_engineList = std::move(*list);
+    m_pageCount = m_engineList.size();
+    m_stopRequested = false;
+    m_ffaBody = BuildFfaBody(fields.title, fields.url, fields.category, fields.email);
+    m_view.setProgress(0, m_pageCount);
+
+    m_phase = Phase::Ffa;
+    m_engineIndex = 0;
+    startNextRequest();
+}
+
+void SubmissionRun::Stop()
+{
+    m_stopRequested = true;
+    m_view.showMessage(QStringLiteral("This might take a momment!"));
+}
+
+void SubmissionRun::startNextRequest()
+{
+    if (m_engineIndex == m_engineList.size()) {
+        m_phase = Phase::Closing;
+        m_view.setStatusText(QStringLiteral("Now submitting your site to the major FFA Networks"));
+        pause(&SubmissionRun::sendToSearchEngines);
+        return;
+    }
+    if (m_stopRequested) {
+        stoppedEnding();
+        return;
+    }
+    m_requestDone = false;
+    m_inet1.Execute(m_engineList.at(m_engineIndex), QStringLiteral("POST"), m_ffaBody, SubmitHeader());
+}
+
+void SubmissionRun::Inet1_StateChanged(int state)
+{
+    // Reports that arrive with no FFA request in progress change nothing.
+    if (m_phase != Phase::Ffa || m_requestDone)
+        return;
+    if (const auto text = FfaStatusText(state, m_engineList.at(m_engineIndex), m_inet1.ResponseCode(),
+                                        m_inet1.ResponseInfo()))
+        m_view.setStatusText(*text);
+    if (state != icError && state != icResponseCompleted)
+        return;
+    m_requestDone = true;
+    ++m_engineIndex;
+    m_view.setProgress(m_engineIndex, m_pageCount);
+    // Moving on from the event loop keeps the component's own signal delivery and any
+    // modal message of the next step from nesting inside each other.
+    QMetaObject::invokeMethod(this, &SubmissionRun::startNextRequest, Qt::QueuedConnection);
+}
+
+void SubmissionRun::sendToSearchEngines()
+{
+    const SubmissionFields fields = m_view.submissionFields();
+    // Nobody waits for this request or learns its outcome.
+    m_inet2.Execute(SubmissionServiceAddress(), QStringLiteral("POST"),
+                    BuildEngineBody(fields.url, fields.email), SubmitHeader());
+    m_view.setStatusText(QStringLiteral("Now submitting your site to the major Search Engines"));
+    pause(&SubmissionRun::completedEnding);
+}
+
+// The timer keeps ticking once started, so a later pause ends at its next tick.
+void SubmissionRun::pause(void (SubmissionRun::*then)())
+{
+    m_afterPause = then;
+    if (!m_timer2.isActive())
+        m_timer2.start();
+}
+
+void SubmissionRun::Timer2_Timer()
+{
+    if (auto then = std::exchange(m_afterPause, nullptr))
+        (this->*then)();
+}
+
+void SubmissionRun::completedEnding()
+{
+    returnToIdle();
+    m_view.showSummary(m_pageCount);
+}
+
+void SubmissionRun::stoppedEnding()
+{
+    m_phase = Phase::Ending;
+    m_view.showMessage(QStringLiteral("Stoped"));
+    returnToIdle();
+}
+
+// The list is read afresh by every run, so an ended run gives its memory back at once.
+void SubmissionRun::returnToIdle()
+{
+    m_phase = Phase::Idle;
+    m_engineList = EngineList{};
+    m_view.setRunning(false);
+    m_view.setCaption(QStringLiteral("Velocast"));
+}

@@ -1,0 +1,8 @@
+#include "core/update/DatabaseFilePath.h"
+
+#include "core/shell/ApplicationInfo.h"
+
+QString DatabaseFilePath()
+{
+    return ApplicationInfo::applicationFolder() + QStringLiteral("/lot.vl");
+}

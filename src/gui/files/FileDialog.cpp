@@ -1,0 +1,67 @@
+#include "gui/files/FileDialog.h"
+
+#include "core/shell/ApplicationInfo.h"
+
+#include <QFileDialog>
+
+namespace {
+
+FileDialog::Answerer &answerer()
+{
+    static FileDialog::Answerer instance;
+    return instance;
+}
+
+const QString Filter = QStringLiteral("Submit File (*.vlf)");
+
+} // namespace
+
+FileDialog::FileDialog(QWidget *owner)
+    : m_owner(owner)
+{
+}
+
+// The dialog is a child of the owner and goes with it.
+FileDialog::~FileDialog() = default;
+
+std::optional<QString> FileDialog::askOpen()
+{
+    return ask(false);
+}
+
+std::optional<QString> FileDialog::askSave()
+{
+    return ask(true);
+}
+
+void FileDialog::setAnswerer(Answerer replacement)
+{
+    answerer() = std::move(replacement);
+}
+
+std::optional<QString> FileDialog::ask(bool save)
+{
+    if (!m_dialog) {
+        m_dialog = new QFileDialog(m_owner);
+        m_dialog->setObjectName(QStringLiteral("CommonDialog1"));
+        m_dialog->setNameFilter(Filter);
+    }
+    m_dialog->setWindowTitle(save ? QStringLiteral("Save File") : QStringLiteral("Open File"));
+    m_dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    m_dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    m_dialog->selectNameFilter(Filter);
+    m_dialog->setDirectory(ApplicationInfo::applicationFolder());
+    // The application folder is only where the first choice starts; after that the name
+    // chosen last is offered again, in its own folder.
+    if (!m_lastChosen.isEmpty())
+        m_dialog->selectFile(m_lastChosen);
+
+    std::optional<QString> chosen;
+    if (answerer())
+        chosen = answerer()(*m_dialog);
+    else if (m_dialog->exec() == QDialog::Accepted && !m_dialog->selectedFiles().isEmpty())
+        chosen = m_dialog->selectedFiles().constFirst();
+    if (chosen)
+        m_lastChosen = *chosen;
+    return chosen;
+}

@@ -1,0 +1,607 @@
+#include "gui/shell/FrmMain.h"
+
+#include "gui/files/FileCommands.h"
+#include "core/shell/ApplicationInfo.h"
+#include "gui/shell/Banner.h"
+#include "gui/shell/MessageBox.h"
+#include "core/shell/Endpoints.h"
+#include "gui/shell/ProgramIcon.h"
+#include "core/shell/ReferenceLists.h"
+#include "gui/shell/Shell.h"
+#include "gui/submission/All_Done.h"
+#include "core/submission/SubmissionRun.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+constexpr int ClientWidth = 465;
+constexpr int ClientHeight = 290;
+constexpr int ToolbarHeight = 42;
+constexpr int BannerHeight = 54;
+
+QLabel *captionFor(QWidget *field, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(field);
+    return label;
+}
+
+QLineEdit *lineEdit(const QString &name, const QString &tooltip, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setToolTip(tooltip);
+    return edit;
+}
+
+QComboBox *dropDown(const QString &name, const QString &tooltip, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    // Typed values stay as typed; they are never added to the offered rows.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // The longest rows would otherwise set the width of a whole column.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
+    combo->setToolTip(tooltip);
+    return combo;
+}
+
+// Each tab holds one frame that carries the tab's controls.
+QGroupBox *tabFrame(const char *name, const QString &caption = {})
+{
+    auto *frame = new QGroupBox(caption);
+    frame->setObjectName(QLatin1String(name));
+    return frame;
+}
+
+QWidget *tabPage(QGroupBox *frame)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addWidget(frame);
+    return page;
+}
+
+void chainFocus(std::initializer_list<QWidget *> order)
+{
+    for (auto next = order.begin() + 1; next < order.end(); ++next)
+        QWidget::setTabOrder(*(next - 1), *next);
+}
+
+} // namespace
+
+FrmMain::FrmMain(Shell &shell, QWidget *parent)
+    : QMainWindow(parent)
+    , m_shell(shell)
+    , m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , m_fileCommands(std::make_unique<FileCommands>(*this))
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(ApplicationInfo::title());
+    setWindowIcon(programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    createMenus();
+    createToolbar();
+
+    m_ssTab1 = new QTabWidget;
+    m_ssTab1->setObjectName(QStringLiteral("SSTab1"));
+    m_ssTab1->addTab(createWelcomeTab(), QStringLiteral("Welcome"));
+    m_ssTab1->addTab(createGeneralInfoTab(), QStringLiteral("General Info"));
+    m_ssTab1->addTab(createWebsiteInfoTab(), QStringLiteral("Website Info"));
+    m_ssTab1->addTab(createSubmitTab(), QStringLiteral("Submit!"));
+    m_ssTab1->setCurrentIndex(0);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createBanner());
+    layout->addWidget(m_ssTab1, 1);
+    setCentralWidget(central);
+
+    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    m_run = new SubmissionRun(*this, this);
+    Form_Load();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::createMenus()
+{
+    struct Item {
+        const char *name;
+        const char *text;
+        void (FrmMain::*handler)();
+    };
+    const auto addMenu = [this](const char *name, const char *title, std::initializer_list<Item> items) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(title));
+        menu->setObjectName(QString::fromLatin1(name));
+        for (const Item &item : items) {
+            QAction *action = menu->addAction(QString::fromLatin1(item.text));
+            action->setObjectName(QString::fromLatin1(item.name));
+            connect(action, &QAction::triggered, this, item.handler);
+        }
+    };
+    addMenu("Menu_file", "&File",
+            {{"mnuNew", "New", &FrmMain::mnuNew_Click},
+             {"mnuOpen", "Open", &FrmMain::mnuOpen_Click},
+             {"MenuSave", "Save", &FrmMain::MenuSave_Click},
+             {"MenuSaveAs", "Save As", &FrmMain::MenuSaveAs_Click},
+             {"MenuExit", "&Exit", &FrmMain::MenuExit_Click}});
+    addMenu("mnuOptins", "Options",
+            {{"mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
+             {"mnuSettings", "Settings", &FrmMain::mnuSettings_Click}});
+    addMenu("mnuHelp", "Help",
+            {{"menuhelp", "Help", &FrmMain::menuhelp_Click},
+             {"mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
+             {"menuUpade", "Check for Updates", &FrmMain::menuUpade_Click},
+             {"mnuAbout", "About", &FrmMain::mnuAbout_Click}});
+}
+
+void FrmMain::createToolbar()
+{
+    struct Button {
+        const char *key;
+        const char *caption;
+        const char *tooltip;
+        QStyle::StandardPixmap image;
+    };
+    static const Button buttons[] = {
+        {"tbnew", "New", "Start New (Clear All Text Boxes)", QStyle::SP_FileIcon},
+        {"tbopen", "Open", "Open A File", QStyle::SP_DialogOpenButton},
+        {"tbsave", "Save", "Save The File", QStyle::SP_DialogSaveButton},
+        {"tbcust", "Settings", "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
+        {"tbupdate", "Upgrade", "Check to see if there is an software update", QStyle::SP_BrowserReload},
+    };
+    QToolBar *toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setEnabled(false);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setFixedHeight(ToolbarHeight);
+    for (const Button &button : buttons) {
+        QAction *action = toolbar->addAction(style()->standardIcon(button.image),
+                                             QString::fromLatin1(button.caption));
+        action->setObjectName(QString::fromLatin1(button.key));
+        action->setData(QString::fromLatin1(button.key));
+        action->setToolTip(QString::fromLatin1(button.tooltip));
+    }
+    connect(toolbar, &QToolBar::actionTriggered, this,
+            [this](QAction *action) { Toolbar1_ButtonClick(action->data().toString()); });
+}
+
+QWidget *FrmMain::createBanner()
+{
+    auto *banner = new Banner;
+    banner->setObjectName(QStringLiteral("Label6"));
+    banner->title()->setObjectName(QStringLiteral("Label7"));
+    banner->publisher()->setObjectName(QStringLiteral("Label8"));
+    banner->setFixedHeight(BannerHeight);
+    return banner;
+}
+
+QWidget *FrmMain::createWelcomeTab()
+{
+    QGroupBox *frame = tabFrame("Frame3", ApplicationInfo::title());
+
+    auto *picIcon = new QLabel(frame);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setPixmap(programIcon().pixmap(96, 96));
+    picIcon->setAccessibleName(QStringLiteral("Velocast icon"));
+
+    auto *label10 = new QLabel(QStringLiteral("Velocast version 3.5.6"), frame);
+    label10->setObjectName(QStringLiteral("Label10"));
+    QFont bold = label10->font();
+    bold.setBold(true);
+    label10->setFont(bold);
+
+    auto *label11 = new QLabel(QStringLiteral("If this is your first time running Velocast  make "
+                                              "sure you update the database."),
+                               frame);
+    label11->setObjectName(QStringLiteral("Label11"));
+    label11->setWordWrap(true);
+
+    const QString address = Endpoints::VendorWebBase() + QLatin1Char('/');
+    auto *label9 = new QLabel(frame);
+    label9->setObjectName(QStringLiteral("Label9"));
+    label9->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
+                        .arg(address.toHtmlEscaped()));
+    label9->setTextFormat(Qt::RichText);
+    label9->setCursor(Qt::PointingHandCursor);
+    connect(label9, &QLabel::linkActivated, this, &FrmMain::Label9_Click);
+
+    auto *command3 = new QPushButton(QStringLiteral("Update Database"), frame);
+    command3->setObjectName(QStringLiteral("Command3"));
+    connect(command3, &QPushButton::clicked, this, &FrmMain::Command3_Click);
+
+    auto *text = new QVBoxLayout;
+    text->addWidget(label10);
+    text->addWidget(label11);
+    text->addWidget(label9);
+    text->addStretch();
+    text->addWidget(command3, 0, Qt::AlignLeft);
+
+    auto *frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(6, 2, 6, 6);
+    frameLayout->addWidget(picIcon, 0, Qt::AlignTop);
+    frameLayout->addLayout(text, 1);
+    return tabPage(frame);
+}
+
+QWidget *FrmMain::createGeneralInfoTab()
+{
+    QGroupBox *frame = tabFrame("Frame4");
+
+    QLineEdit *firstName = lineEdit("TxtFirstName", "Your First Name", frame);
+    QLineEdit *lastName = lineEdit("TxtLastName", "Your Last Name", frame);
+    QLineEdit *address = lineEdit("TxtAddress", "Your Address", frame);
+    QLineEdit *address2 = lineEdit("TxtAddress2", "Your Address Extra Area", frame);
+    QLineEdit *city = lineEdit("TxtCity", "Your City", frame);
+    m_comboCountry = dropDown("ComboCountry", "Your Country", frame);
+    m_comboState = dropDown("ComboState", "Your State", frame);
+    QLineEdit *zip = lineEdit("TxtZip", "Your Zip Code", frame);
+    QLineEdit *phone = lineEdit("TxtPhone", "Your Phone Number", frame);
+    QLineEdit *fax = lineEdit("TxtFax", "Your Fax Number", frame);
+
+    struct Row {
+        const char *leftCaption;
+        QWidget *left;
+        const char *rightCaption;
+        QWidget *right;
+    };
+    const Row rows[] = {
+        {"First Name", firstName, "Last Name", lastName},
+        {"Address", address, "City", city},
+        {"Address2", address2, "Country", m_comboCountry},
+        {"Zip Code", zip, "State", m_comboState},
+        {"Phone #", phone, "Fax #", fax},
+    };
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    for (const Row &r : rows) {
+        grid->addWidget(captionFor(r.left, QString::fromLatin1(r.leftCaption), frame), row, 0);
+        grid->addWidget(r.left, row, 1);
+        grid->addWidget(captionFor(r.right, QString::fromLatin1(r.rightCaption), frame), row, 2);
+        grid->addWidget(r.right, row, 3);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    chainFocus({firstName, lastName, address, address2, city, m_comboCountry, m_comboState, zip, phone, fax});
+    return tabPage(frame);
+}
+
+QWidget *FrmMain::createWebsiteInfoTab()
+{
+    QGroupBox *frame = tabFrame("Frame1");
+
+    QLineEdit *title = lineEdit("TxtPostTitle", "Your Web Site's Title", frame);
+    QLineEdit *url = lineEdit("TxtPostUrl", "Your Websites URL", frame);
+    url->setText(QStringLiteral("http://"));
+    QLineEdit *email = lineEdit("TxtPostEmail",
+                                "Your Secondary Email Address... Use a second or free email "
+                                "Address because you'll get a lot of Spam",
+                                frame);
+    m_combo1 = dropDown("Combo1", "", frame);
+    m_combo1->setAccessibleName(QStringLiteral("Category"));
+    QLineEdit *keywords = lineEdit("Text1",
+                                   "Separate keywords with a comma and a space! (word1, word2, word3)",
+                                   frame);
+    QLineEdit *description = lineEdit("Text6", "A description of Your Web Site", frame);
+    const int tallHeight = title->sizeHint().height() * 2 - 4;
+    keywords->setFixedHeight(tallHeight);
+    description->setFixedHeight(tallHeight);
+
+    auto *left = new QGridLayout;
+    left->setVerticalSpacing(4);
+    left->addWidget(captionFor(title, QStringLiteral("Title"), frame), 0, 0);
+    left->addWidget(title, 0, 1);
+    left->addWidget(captionFor(url, QStringLiteral("URL"), frame), 1, 0);
+    left->addWidget(url, 1, 1);
+    left->addWidget(captionFor(email, QStringLiteral("Email"), frame), 2, 0);
+    left->addWidget(email, 2, 1);
+    left->addWidget(m_combo1, 3, 0, 1, 2);
+    left->setRowStretch(4, 1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addWidget(captionFor(keywords, QStringLiteral("Keywords"), frame), 0, Qt::AlignHCenter);
+    right->addWidget(keywords);
+    right->addSpacing(2);
+    right->addWidget(captionFor(description, QStringLiteral("Description"), frame), 0, Qt::AlignHCenter);
+    right->addWidget(description);
+    right->addStretch();
+
+    auto *columns = new QHBoxLayout(frame);
+    columns->setContentsMargins(6, 4, 6, 4);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    chainFocus({title, url, email, m_combo1, keywords, description});
+    return tabPage(frame);
+}
+
+QWidget *FrmMain::createSubmitTab()
+{
+    QGroupBox *frame = tabFrame("Frame2");
+
+    m_command1 = new QPushButton(QStringLiteral("Submit!"), frame);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command2 = new QPushButton(QStringLiteral("STOP!"), frame);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setVisible(false);
+    connect(m_command1, &QPushButton::clicked, this, &FrmMain::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &FrmMain::Command2_Click);
+    for (QPushButton *button : {m_command1, m_command2}) {
+        QFont font = button->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        button->setFont(font);
+        button->setMinimumSize(160, 44);
+    }
+
+    m_progressBar1 = new QProgressBar(frame);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setRange(0, 100);
+    m_progressBar1->setValue(0);
+    m_progressBar1->setFormat(QStringLiteral("%v of %m"));
+    m_progressBar1->setVisible(false);
+
+    m_text7 = new QLineEdit(frame);
+    m_text7->setObjectName(QStringLiteral("Text7"));
+    m_text7->setReadOnly(true);
+    m_text7->setAccessibleName(QStringLiteral("Status"));
+    m_text7->setVisible(false);
+
+    // "Submit!" and "STOP!" share one place; the run shows one of them at a time.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(m_command1, 0, 0, Qt::AlignCenter);
+    buttons->addWidget(m_command2, 0, 0, Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+    layout->addWidget(m_progressBar1);
+    layout->addWidget(m_text7);
+    return tabPage(frame);
+}
+
+// Runs once per program run, because the main window is loaded once.
+void FrmMain::Form_Load()
+{
+    m_combo1->addItems(ReferenceLists::categories());
+    m_comboState->addItems(ReferenceLists::states());
+    m_comboCountry->addItems(ReferenceLists::countries());
+    for (QComboBox *list : {m_combo1, m_comboState, m_comboCountry})
+        list->setCurrentIndex(-1);
+    m_combo1->setEditText(QStringLiteral("Choose A Catagory"));
+}
+
+QString FrmMain::fieldText(const QString &controlName) const
+{
+    if (const auto *combo = findChild<QComboBox *>(controlName))
+        return combo->currentText();
+    if (const auto *edit = findChild<QLineEdit *>(controlName))
+        return edit->text();
+    return {};
+}
+
+// A value put in from outside shows from its start, as a person reads it.
+void FrmMain::setFieldText(const QString &controlName, const QString &text)
+{
+    QLineEdit *edit = nullptr;
+    if (auto *combo = findChild<QComboBox *>(controlName)) {
+        combo->setEditText(text);
+        edit = combo->lineEdit();
+    } else if ((edit = findChild<QLineEdit *>(controlName))) {
+        edit->setText(text);
+    }
+    if (edit)
+        edit->setCursorPosition(0);
+}
+
+void FrmMain::setUrlOpener(UrlOpener opener)
+{
+    m_openUrl = std::move(opener);
+}
+
+void FrmMain::Toolbar1_ButtonClick(const QString &key)
+{
+    static const std::pair<const char *, void (FrmMain::*)()> handlers[] = {
+        {"tbnew", &FrmMain::mnuNew_Click},
+        {"tbopen", &FrmMain::mnuOpen_Click},
+        {"tbsave", &FrmMain::MenuSave_Click},
+        {"tbcust", &FrmMain::mnuSettings_Click},
+        {"tbupdate", &FrmMain::menuUpade_Click},
+    };
+    for (const auto &[buttonKey, handler] : handlers) {
+        if (key == QLatin1String(buttonKey)) {
+            (this->*handler)();
+            return;
+        }
+    }
+}
+
+void FrmMain::mnuNew_Click()
+{
+    m_fileCommands->newRecord();
+}
+
+void FrmMain::mnuOpen_Click()
+{
+    m_fileCommands->open();
+}
+
+void FrmMain::MenuSave_Click()
+{
+    m_fileCommands->save();
+}
+
+void FrmMain::MenuSaveAs_Click()
+{
+    m_fileCommands->save();
+}
+
+void FrmMain::MenuExit_Click()
+{
+    m_shell.endProgram();
+}
+
+void FrmMain::mnuMeta_Click()
+{
+    m_shell.showMetaMaker();
+}
+
+void FrmMain::mnuSettings_Click()
+{
+    m_shell.showSettings();
+}
+
+void FrmMain::menuhelp_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/tour.htm"));
+}
+
+void FrmMain::mnuHomepage_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase());
+}
+
+void FrmMain::menuUpade_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/3_5_6.htm"));
+}
+
+void FrmMain::mnuAbout_Click()
+{
+    m_shell.showAbout();
+}
+
+void FrmMain::Label9_Click()
+{
+    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/"));
+}
+
+void FrmMain::Command3_Click()
+{
+    m_shell.showUpdate();
+}
+
+void FrmMain::Command1_Click()
+{
+    m_run->Submit();
+}
+
+void FrmMain::Command2_Click()
+{
+    m_run->Stop();
+}
+
+SubmissionFields FrmMain::submissionFields() const
+{
+    return {fieldText(QStringLiteral("TxtPostTitle")), fieldText(QStringLiteral("TxtPostUrl")),
+            fieldText(QStringLiteral("TxtPostEmail")), fieldText(QStringLiteral("Text6")),
+            fieldText(QStringLiteral("Combo1"))};
+}
+
+void FrmMain::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void FrmMain::setRunning(bool running)
+{
+    static const char *const runFields[] = {"TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text6"};
+    if (running)
+        m_ssTab1->setCurrentIndex(3);
+    for (int tab = 0; tab < 3; ++tab)
+        m_ssTab1->setTabEnabled(tab, !running);
+    m_command1->setVisible(!running);
+    m_progressBar1->setVisible(running);
+    m_command2->setVisible(running);
+    m_text7->setVisible(running);
+    for (const char *name : runFields)
+        findChild<QWidget *>(QLatin1String(name))->setEnabled(!running);
+}
+
+void FrmMain::setStatusText(const QString &text)
+{
+    m_text7->setText(text);
+}
+
+void FrmMain::setProgress(qsizetype value, qsizetype maximum)
+{
+    // The bar counts in int; a database beyond that range is shown to scale.
+    const qsizetype scale = maximum / std::numeric_limits<int>::max() + 1;
+    m_progressBar1->setMaximum(int(maximum / scale));
+    m_progressBar1->setValue(int(value / scale));
+}
+
+void FrmMain::showMessage(const QString &text)
+{
+    MessageBox::show(this, text);
+}
+
+void FrmMain::showSummary(qsizetype pageCount)
+{
+    if (!m_allDone)
+        m_allDone = new All_Done(this);
+    m_allDone->showFor(pageCount);
+}
+
+// Fire and forget: a missing browser is not the user's problem to be told about here.
+void FrmMain::OpenInBrowser(const QString &address)
+{
+    m_openUrl(QUrl(address));
+}
+
+void FrmMain::Form_QueryUnload()
+{
+    m_shell.unloadAllExcept(this);
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    Form_QueryUnload();
+    event->accept();
+}
+
+void FrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}

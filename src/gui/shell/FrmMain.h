@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/submission/SubmissionView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class All_Done;
+class FileCommands;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class Shell;
+class SubmissionRun;
+
+// The main window: the site record typed by the user, the controls of the submission run,
+// and the menus and toolbar through which every other command is reached.
+class FrmMain : public QMainWindow, public SubmissionView
+{
+    Q_OBJECT
+
+public:
+    explicit FrmMain(Shell &shell, QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // The text of one site record field, named by its control.
+    QString fieldText(const QString &controlName) const;
+    void setFieldText(const QString &controlName, const QString &text);
+
+    // Replaces how addresses reach the desktop's browser (tests record them instead).
+    using UrlOpener = std::function<void(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener);
+
+    // Runs the menu handler that a toolbar button's key names; other keys do nothing.
+    void Toolbar1_ButtonClick(const QString &key);
+
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void MenuSave_Click();
+    void MenuSaveAs_Click();
+    void MenuExit_Click();
+    void mnuMeta_Click();
+    void mnuSettings_Click();
+    void menuhelp_Click();
+    void mnuHomepage_Click();
+    void menuUpade_Click();
+    void mnuAbout_Click();
+    void Label9_Click();
+    void Command3_Click();
+    void Command1_Click();
+    void Command2_Click();
+
+    SubmissionRun &run() { return *m_run; }
+
+    SubmissionFields submissionFields() const override;
+    void setCaption(const QString &caption) override;
+    void setRunning(bool running) override;
+    void setStatusText(const QString &text) override;
+    void setProgress(qsizetype value, qsizetype maximum) override;
+    void showMessage(const QString &text) override;
+    void showSummary(qsizetype pageCount) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolbar();
+    QWidget *createBanner();
+    QWidget *createWelcomeTab();
+    QWidget *createGeneralInfoTab();
+    QWidget *createWebsiteInfoTab();
+    QWidget *createSubmitTab();
+    void Form_Load();
+    void Form_QueryUnload();
+    void OpenInBrowser(const QString &address);
+
+    Shell &m_shell;
+    UrlOpener m_openUrl;
+    std::unique_ptr<FileCommands> m_fileCommands;
+    bool m_centred = false;
+    QTabWidget *m_ssTab1 = nullptr;
+    QComboBox *m_combo1 = nullptr;
+    QComboBox *m_comboCountry = nullptr;
+    QComboBox *m_comboState = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QProgressBar *m_progressBar1 = nullptr;
+    QLineEdit *m_text7 = nullptr;
+    SubmissionRun *m_run = nullptr;
+    QPointer<All_Done> m_allDone;
+};

@@ -1,0 +1,31 @@
+#include "gui/shell/MessageBox.h"
+
+#include "core/shell/ApplicationInfo.h"
+
+namespace MessageBox {
+namespace {
+
+Interceptor &interceptor()
+{
+    static Interceptor instance;
+    return instance;
+}
+
+} // namespace
+
+void show(QWidget *parent, const QString &text, QMessageBox::Icon icon)
+{
+    if (interceptor()) {
+        interceptor()(text, icon);
+        return;
+    }
+    QMessageBox box(icon, ApplicationInfo::title(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void setInterceptor(Interceptor replacement)
+{
+    interceptor() = std::move(replacement);
+}
+
+} // namespace MessageBox

@@ -1,0 +1,94 @@
+#include "gui/shell/Shell.h"
+
+#include "gui/about/frmAbout.h"
+#include "gui/settings/Settings.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/update/Update.h"
+#include "gui/tools/MetaMaker.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+template <typename Window, typename Create>
+Window *showOnce(QPointer<Window> &slot, Create create)
+{
+    if (!slot) {
+        slot = create();
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
+} // namespace
+
+Shell::Shell(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Shell::~Shell()
+{
+    delete m_about;
+    delete m_metaMaker;
+    delete m_settings;
+    delete m_update;
+    delete m_main;
+}
+
+FrmMain *Shell::mainWindow() const
+{
+    return m_main;
+}
+
+Update *Shell::updateDialog() const
+{
+    return m_update;
+}
+
+void Shell::Main()
+{
+    showUpdate();
+}
+
+Update *Shell::showUpdate()
+{
+    return showOnce(m_update, [this] { return new Update(*this); });
+}
+
+FrmMain *Shell::showMain()
+{
+    return showOnce(m_main, [this] { return new FrmMain(*this); });
+}
+
+Settings *Shell::showSettings()
+{
+    return showOnce(m_settings, [] { return new Settings; });
+}
+
+MetaMaker *Shell::showMetaMaker()
+{
+    return showOnce(m_metaMaker, [] { return new MetaMaker; });
+}
+
+frmAbout *Shell::showAbout()
+{
+    return showOnce(m_about, [] { return new frmAbout; });
+}
+
+void Shell::unloadAllExcept(const QObject *closing)
+{
+    const QList<QWidget *> windows{m_about, m_metaMaker, m_settings, m_update, m_main};
+    for (QWidget *window : windows) {
+        if (window && window != closing)
+            window->close();
+    }
+}
+
+void Shell::endProgram()
+{
+    QCoreApplication::exit(0);
+}

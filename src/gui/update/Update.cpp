@@ -1,0 +1,169 @@
+#include "gui/update/Update.h"
+
+#include "core/settings/ProgramSettings.h"
+#include "core/shell/ApplicationInfo.h"
+#include "gui/shell/Banner.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/ProgramIcon.h"
+#include "gui/shell/Shell.h"
+#include "core/submission/Inet.h"
+#include "core/update/DatabaseDownload.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+Update::Update(Shell &shell, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("Update"));
+    setWindowTitle(QStringLiteral("Updating Database!"));
+    setWindowIcon(programIcon());
+
+    auto *banner = new Banner(this);
+    m_label3 = banner->title();
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label6 = banner->publisher();
+    m_label6->setObjectName(QStringLiteral("Label6"));
+
+    m_label1 = new QLabel(QStringLiteral("Downloading and updating database!"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    QFont headingFont = m_label1->font();
+    headingFont.setBold(true);
+    m_label1->setFont(headingFont);
+
+    m_label4 = new QLabel(QStringLiteral("To download and update the database click the \"Update "
+                                         "Database?\" button. If you don't want to update the "
+                                         "database click the \"Skip\" button."),
+                          this);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_label4->setWordWrap(true);
+    m_label4->setMinimumWidth(400);
+
+    m_txtStatus = new QLineEdit(this);
+    m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
+    m_txtStatus->setReadOnly(true);
+    m_txtStatus->setAccessibleName(QStringLiteral("Status"));
+    QPalette statusPalette = m_txtStatus->palette();
+    statusPalette.setColor(QPalette::Base, statusPalette.color(QPalette::Button));
+    m_txtStatus->setPalette(statusPalette);
+
+    m_command1 = new QPushButton(QStringLiteral("Update Database?"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command4 = new QPushButton(QStringLiteral("Next"), this);
+    m_command4->setObjectName(QStringLiteral("Command4"));
+    m_command4->setVisible(false);
+    m_command2 = new QPushButton(QStringLiteral("Skip"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    connect(m_command1, &QPushButton::clicked, this, &Update::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &Update::Command2_Click);
+    connect(m_command4, &QPushButton::clicked, this, &Update::Command4_Click);
+
+    m_inet1 = new Inet(this);
+    m_inet1->setObjectName(QStringLiteral("Inet1"));
+    connect(m_inet1, &Inet::StateChanged, this, &Update::Inet1_StateChanged);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_command1);
+    buttons->addStretch();
+    buttons->addWidget(m_command4);
+    buttons->addWidget(m_command2);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 10, 12, 12);
+    body->setSpacing(8);
+    body->addWidget(m_label1);
+    body->addWidget(m_label4);
+    body->addWidget(m_txtStatus);
+    body->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(banner);
+    layout->addLayout(body);
+
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Form_Load();
+}
+
+// The stored time-out doubles as the first-run marker.
+void Update::Form_Load()
+{
+    if (!ProgramSettings::Get(QStringLiteral("inet"), QStringLiteral("Timeout")).isEmpty())
+        return;
+    if (const auto error = ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"),
+                                                 QStringLiteral("30")))
+        MessageBox::show(this, *error, QMessageBox::Warning);
+    MessageBox::show(this,
+                     QStringLiteral("If this is the first time running Velocast, \n"
+                                    "You must update the Database for it to work!"),
+                     QMessageBox::Critical);
+}
+
+// The fetch waits in a nested event loop; closing the dialog meanwhile gives the fetch up
+// (and may destroy the dialog before the fetch returns).
+void Update::Command1_Click()
+{
+    const QPointer<Update> alive(this);
+    setFetching(true);
+    const bool stored = DatabaseDownload::run(*m_inet1);
+    if (!alive)
+        return;
+    setFetching(false);
+    if (std::exchange(m_abandoned, false))
+        return;
+    if (!stored) {
+        MessageBox::show(this, QStringLiteral("Sorry Could not Save File"));
+        return;
+    }
+    MessageBox::show(this, QStringLiteral("all done!"));
+    m_command4->setVisible(true);
+}
+
+void Update::Inet1_StateChanged(int state)
+{
+    if (const auto text = DatabaseDownload::statusText(state, m_inet1->ResponseCode(), m_inet1->ResponseInfo()))
+        m_txtStatus->setText(*text);
+}
+
+void Update::Command2_Click()
+{
+    goToMainWindow();
+}
+
+void Update::Command4_Click()
+{
+    goToMainWindow();
+}
+
+// Every way of closing the dialog hides it first; a window manager's minimising does not count.
+void Update::hideEvent(QHideEvent *event)
+{
+    if (m_fetching && !event->spontaneous()) {
+        m_abandoned = true;
+        m_inet1->Cancel();
+    }
+    QDialog::hideEvent(event);
+}
+
+// No second fetch and no leaving the dialog while one runs.
+void Update::setFetching(bool fetching)
+{
+    m_fetching = fetching;
+    for (QPushButton *button : {m_command1, m_command2, m_command4})
+        button->setEnabled(!fetching);
+}
+
+void Update::goToMainWindow()
+{
+    m_shell.showMain();
+    close();
+}

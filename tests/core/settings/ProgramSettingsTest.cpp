@@ -1,0 +1,122 @@
+#include "core/settings/ProgramSettings.h"
+#include "support/FileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(ProgramSettings, MissingEntryReadsAsEmptyText)
+{
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), QString());
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
+}
+
+TEST(ProgramSettings, NamesMatchWithoutRegardToCase)
+{
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "30");
+    EXPECT_EQ(ProgramSettings::Get("INET", "TIMEOUT"), "30");
+
+    ASSERT_FALSE(ProgramSettings::Save("Inet", "Timeout", "45"));
+    EXPECT_EQ(ProgramSettings::Get("inet", "timeout"), "45");
+}
+
+TEST(ProgramSettings, ValuesAreKeptExactlyAndAnEmptyValueStaysAnEntry)
+{
+    const QString proxy = QStringLiteral(" http://proxy.example:8080, \"quoted\" ");
+    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", proxy));
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), proxy);
+
+    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", ""));
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), QString());
+    EXPECT_TRUE(QFileInfo(ProgramSettings::filePath()).isFile());
+}
+
+TEST(ProgramSettings, LivesInTheUsersConfigurationFolder)
+{
+    EXPECT_EQ(ProgramSettings::filePath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + "/velocast3/settings.ini");
+}
+
+TEST(ProgramSettings, AStoreThatIsNoFileReadsAsEmptyAndEverySaveIsReportedWithTheFileName)
+{
+    const QString path = ProgramSettings::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // None of these can be replaced by the store, not even by root; nobody writes to the pipe.
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(path); }},
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }},
+        {"a link into a missing folder", [&] { return symlink("missing/settings.ini", name.constData()) == 0; }},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(entry.make());
+        struct stat before {};
+        ASSERT_EQ(lstat(name.constData(), &before), 0);
+
+        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
+        const auto error = ProgramSettings::Save("inet", "timeout", "30");
+
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QDir::toNativeSeparators(path))) << error->toStdString();
+        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
+        struct stat after {};
+        ASSERT_EQ(lstat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    std::filesystem::remove_all(name.constData());
+}
+
+TEST(ProgramSettings, AStoreHoldingJunkReadsWhatItCanAndTakesTheNextSave)
+{
+    QByteArray junk(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    for (char &byte : junk)
+        byte = static_cast<char>(random.bounded(256));
+    const auto writeStore = [](const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(ProgramSettings::filePath()).absolutePath());
+        QFile file(ProgramSettings::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+
+    writeStore(junk);
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
+    EXPECT_EQ(ProgramSettings::Save("inet", "timeout", "30"), std::nullopt);
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "30");
+
+    // An entry among the junk is read, and kept when another is saved.
+    writeStore("[inet]\nproxy=http://127.0.0.1:3128\n" + junk);
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), "http://127.0.0.1:3128");
+    EXPECT_EQ(ProgramSettings::Save("inet", "timeout", "45"), std::nullopt);
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), "http://127.0.0.1:3128");
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "45");
+
+    // Junk must not hide a write that fails.
+    writeStore(junk);
+    std::optional<QString> error;
+    {
+        FileSizeLimit limit(4096);
+        error = ProgramSettings::Save("inet", "timeout", "30");
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QDir::toNativeSeparators(ProgramSettings::filePath()))) << error->toStdString();
+    QFile file(ProgramSettings::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}

@@ -1,0 +1,63 @@
+#include "core/shell/ApplicationInfo.h"
+#include "core/shell/Endpoints.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+void writeEndpoints(const QString &folder, const QByteArray &content)
+{
+    QDir().mkpath(folder + "/velocast3");
+    QFile file(folder + "/velocast3/endpoints.conf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+TEST(ProgramConfiguration, BuiltInEndpointsPointAtTheLocalSandbox)
+{
+    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
+}
+
+TEST(ProgramConfiguration, UserEndpointsOverrideSystemOnesAndTheBuild)
+{
+    writeEndpoints(qEnvironmentVariable("XDG_CONFIG_DIRS"),
+                   "VendorWebBase=http://system.test\nSubmissionHost=system.test:81\n");
+    EXPECT_EQ(Endpoints::VendorWebBase(), "http://system.test");
+    EXPECT_EQ(Endpoints::SubmissionHost(), "system.test:81");
+
+    writeEndpoints(TestEnvironment::configHome(), "VendorWebBase=http://127.0.0.9:9000/\n");
+    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.9:9000");
+    EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
+}
+
+TEST(ProgramConfiguration, AnEndpointsFileThatIsNoRegularFileIsPassedOver)
+{
+    const QString path = TestEnvironment::configHome() + "/velocast3/endpoints.conf";
+    QDir().mkpath(TestEnvironment::configHome() + "/velocast3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.1:8480");
+}
+
+TEST(ProgramConfiguration, TheApplicationFolderIsThePerUserDataFolder)
+{
+    const QString folder = ApplicationInfo::applicationFolder();
+    EXPECT_EQ(folder, TestEnvironment::dataHome() + "/velocast3");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(ProgramConfiguration, VersionComesFromTheBuild)
+{
+    EXPECT_EQ(ApplicationInfo::versionMajor(), 3);
+    EXPECT_EQ(ApplicationInfo::versionMinor(), 5);
+    EXPECT_EQ(ApplicationInfo::versionRevision(), 6);
+}

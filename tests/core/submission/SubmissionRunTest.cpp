@@ -1,0 +1,428 @@
+#include "sandbox/SandboxServer.h"
+#include "core/submission/RequestBodies.h"
+#include "core/submission/SubmissionRun.h"
+#include "core/submission/SubmissionView.h"
+#include "core/submission/SummaryText.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using TestEnvironment::writeFile;
+
+namespace {
+
+// Stands in for the main window: remembers what the run showed, in order.
+class RecordingView : public SubmissionView
+{
+public:
+    SubmissionFields fields{"Tom & Jerry = fun", "http://mysite.test/?a=1", "me@mysite.test",
+                            "All about cartoons", "Entertainment"};
+    QString caption = QStringLiteral("Velocast");
+    bool running = false;
+    QString status;
+    qsizetype progress = -1;
+    qsizetype maximum = -1;
+    QStringList statusTexts;
+    QStringList messages;
+    QList<qsizetype> summaries;
+    std::function<void(const QString &)> onStatus;
+    std::function<void(const QString &)> onMessage;
+
+    QStringList errorTexts() const
+    {
+        QStringList errors;
+        for (const QString &text : statusTexts) {
+            if (text.startsWith("error "))
+                errors.append(text);
+        }
+        return errors;
+    }
+
+    SubmissionFields submissionFields() const override { return fields; }
+    void setCaption(const QString &text) override { caption = text; }
+    void setRunning(bool on) override { running = on; }
+    void setStatusText(const QString &text) override
+    {
+        status = text;
+        statusTexts.append(text);
+        if (onStatus)
+            onStatus(text);
+    }
+    void setProgress(qsizetype value, qsizetype max) override
+    {
+        progress = value;
+        maximum = max;
+    }
+    void showMessage(const QString &text) override
+    {
+        messages.append(text);
+        if (onMessage)
+            onMessage(text);
+    }
+    void showSummary(qsizetype pageCount) override { summaries.append(pageCount); }
+};
+
+class SubmissionRunTest : public ::testing::Test
+{
+protected:
+    SubmissionRunTest()
+    {
+        EXPECT_TRUE(server.start());
+        writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
+                  "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
+        run.setPauseInterval(20ms);
+    }
+
+    QString pageAddress(int page) const
+    {
+        return QString::fromStdString(server.baseUrl()) + "/ffa/" + QString::number(page) + "/links.cgi";
+    }
+
+    // A database of the given pages of the test server.
+    void writeDatabase(std::initializer_list<int> pages)
+    {
+        QByteArray text;
+        for (int page : pages)
+            text += pageAddress(page).toUtf8() + "\r\n";
+        writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
+    }
+
+    bool finished() { return TestEnvironment::waitUntil([this] { return !run.isRunning(); }, 20s); }
+
+    std::vector<SandboxServer::Request> ffaRequests() const
+    {
+        std::vector<SandboxServer::Request> result;
+        for (const auto &request : server.requests()) {
+            if (request.path.starts_with("/ffa/"))
+                result.push_back(request);
+        }
+        return result;
+    }
+
+    std::vector<SandboxServer::Request> serviceRequests() const
+    {
+        std::vector<SandboxServer::Request> result;
+        for (const auto &request : server.requests()) {
+            if (request.path == "/cgi-bin/submit/sitesubmitter.cgi")
+                result.push_back(request);
+        }
+        return result;
+    }
+
+    SandboxServer server;
+    RecordingView view;
+    SubmissionRun run{view};
+};
+
+} // namespace
+
+TEST_F(SubmissionRunTest, PostsToEveryPageInFileOrderOneAtATimeThenToTheService)
+{
+    writeDatabase({3, 1, 2, 5});
+    run.Submit();
+    EXPECT_TRUE(view.running);
+    EXPECT_EQ(view.caption, view.fields.title);
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return serviceRequests().size() == 1; }));
+
+    const auto posts = ffaRequests();
+    ASSERT_EQ(posts.size(), 4u);
+    const std::string expectedBody = BuildFfaBody(view.fields.title, view.fields.url,
+                                                  view.fields.category, view.fields.email).toStdString();
+    const char *const paths[] = {"/ffa/3/links.cgi", "/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/5/links.cgi"};
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        EXPECT_EQ(posts[i].method, "POST");
+        EXPECT_EQ(posts[i].path, paths[i]);
+        EXPECT_EQ(posts[i].body, expectedBody);
+        EXPECT_EQ(posts[i].header("Content-Type"), "application/x-www-form-urlencoded");
+        if (i > 0) {
+            EXPECT_LE(posts[i - 1].ended, posts[i].started) << "requests " << i - 1 << " and " << i << " overlap";
+        }
+    }
+    const auto service = serviceRequests().front();
+    EXPECT_EQ(service.method, "POST");
+    EXPECT_EQ(service.body, BuildEngineBody(view.fields.url, view.fields.email).toStdString());
+    EXPECT_EQ(service.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_LE(posts.back().ended, service.started);
+
+    EXPECT_EQ(view.progress, 4);
+    EXPECT_EQ(view.maximum, 4);
+    EXPECT_EQ(run.PageCount(), 4);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{4});
+    EXPECT_FALSE(view.running);
+    EXPECT_EQ(view.caption, "Velocast");
+    EXPECT_TRUE(view.messages.isEmpty());
+    EXPECT_TRUE(view.statusTexts.contains("resquest completed - " + pageAddress(5)));
+    EXPECT_EQ(view.statusTexts.mid(view.statusTexts.size() - 2),
+              QStringList({"Now submitting your site to the major FFA Networks",
+                           "Now submitting your site to the major Search Engines"}));
+}
+
+TEST_F(SubmissionRunTest, StopDuringARequestEndsTheRunBeforeTheNext)
+{
+    writeDatabase({1, 2, 3, 4});
+    server.setFault("/ffa/2/links.cgi", {.delay = 300ms});
+    view.onStatus = [this](const QString &text) {
+        if (text == "sending a request to " + pageAddress(2))
+            run.Stop();
+    };
+    qsizetype progressAtStoped = -1;
+    std::size_t requestsAtStoped = 0;
+    view.onMessage = [&](const QString &text) {
+        if (text == "Stoped") {
+            progressAtStoped = view.progress;
+            requestsAtStoped = ffaRequests().size();
+        }
+    };
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(view.messages, QStringList({"This might take a momment!", "Stoped"}));
+    EXPECT_EQ(progressAtStoped, 2);
+    EXPECT_EQ(requestsAtStoped, 2u);
+    EXPECT_EQ(ffaRequests().size(), 2u);
+    EXPECT_TRUE(serviceRequests().empty());
+    EXPECT_TRUE(view.summaries.isEmpty());
+    EXPECT_FALSE(view.running);
+    EXPECT_EQ(view.caption, "Velocast");
+}
+
+TEST_F(SubmissionRunTest, StopDuringTheLastRequestStillCompletes)
+{
+    writeDatabase({1, 2});
+    server.setFault("/ffa/2/links.cgi", {.delay = 200ms});
+    view.onStatus = [this](const QString &text) {
+        if (text == "sending a request to " + pageAddress(2))
+            run.Stop();
+    };
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(view.messages, QStringList{"This might take a momment!"});
+    EXPECT_EQ(view.summaries, QList<qsizetype>{2});
+    EXPECT_EQ(ffaRequests().size(), 2u);
+}
+
+TEST_F(SubmissionRunTest, EveryRequestFailingStillCompletesWithTheSummary)
+{
+    SandboxServer gone;
+    ASSERT_TRUE(gone.start());
+    const QString base = QString::fromStdString(gone.baseUrl());
+    gone.stop();
+    QByteArray database;
+    for (int page = 1; page <= 3; ++page)
+        database += base.toUtf8() + "/ffa/" + QByteArray::number(page) + "/links.cgi\r\n";
+    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", database);
+    writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
+              "SubmissionHost=" + base.mid(7).toUtf8() + "\n");
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    const QStringList errors = view.errorTexts();
+    EXPECT_EQ(errors.size(), 3) << errors.join(" | ").toStdString();
+    EXPECT_EQ(view.progress, 3);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{3});
+}
+
+TEST_F(SubmissionRunTest, EntriesThatCannotBeStartedFailAndTheRunGoesOn)
+{
+    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
+              "\r\nftp://127.0.0.1/links.cgi\r\nfile:///etc/hostname\r\n" + pageAddress(1).toUtf8() + "\r\n");
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(view.errorTexts().size(), 3);
+    EXPECT_EQ(ffaRequests().size(), 1u);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{4});
+}
+
+TEST_F(SubmissionRunTest, EachRunReadsTheDatabaseAfresh)
+{
+    writeDatabase({1, 2});
+    run.Submit();
+    ASSERT_TRUE(finished());
+    writeDatabase({7, 8, 9});
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    std::vector<std::string> paths;
+    for (const auto &request : ffaRequests())
+        paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/7/links.cgi",
+                                                "/ffa/8/links.cgi", "/ffa/9/links.cgi"}));
+    EXPECT_EQ(view.summaries, (QList<qsizetype>{2, 3}));
+}
+
+TEST_F(SubmissionRunTest, RefusedDetailsLeaveTheTitleInTheCaptionAndSendNothing)
+{
+    writeDatabase({1});
+    view.fields.email.clear();
+    run.Submit();
+    EXPECT_EQ(view.messages, QStringList{"You Forgot Your Email"});
+    EXPECT_EQ(view.caption, view.fields.title);
+    EXPECT_FALSE(view.running);
+    EXPECT_FALSE(run.isRunning());
+
+    view.fields.title.clear();
+    run.Submit();
+    EXPECT_EQ(view.messages.last(), "You Forgot Your Title!");
+    EXPECT_EQ(view.caption, "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SubmissionRunTest, AMissingOrEmptyDatabaseIsExplainedAndNothingIsSent)
+{
+    run.Submit();
+    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", "");
+    run.Submit();
+
+    ASSERT_EQ(view.messages.size(), 2);
+    for (const QString &message : view.messages) {
+        EXPECT_TRUE(message.contains("engine database is missing or empty")) << message.toStdString();
+        EXPECT_TRUE(message.contains("Update Database"));
+    }
+    EXPECT_FALSE(view.running);
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(view.caption, "Velocast");
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SubmissionRunTest, StateReportsWithNoRequestInProgressChangeNothing)
+{
+    emit run.Inet1().StateChanged(icConnecting);
+    emit run.Inet1().StateChanged(icResponseCompleted);
+    EXPECT_TRUE(view.statusTexts.isEmpty());
+    EXPECT_EQ(view.progress, -1);
+}
+
+TEST_F(SubmissionRunTest, AppliesTheStoredSettingsToBothComponentsAtEachRun)
+{
+    writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini", "[inet]\ntimeout=7\nproxy=\n");
+    EXPECT_EQ(run.Inet1().RequestTimeout(), 30);
+    EXPECT_EQ(run.Inet2().RequestTimeout(), 60);
+    view.fields.title.clear();
+    run.Submit();
+    EXPECT_EQ(run.Inet1().RequestTimeout(), 7);
+    EXPECT_EQ(run.Inet2().RequestTimeout(), 7);
+    EXPECT_EQ(run.Inet1().Proxy(), "");
+}
+
+TEST_F(SubmissionRunTest, APageThatResetsOrTricklesEndsInAnErrorLineAndTheRunGoesOn)
+{
+    writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini", "[inet]\ntimeout=2\n");
+    server.setFault("/ffa/1/links.cgi", {.resetMidResponse = true});
+    // One byte a second: only the time-out ends it.
+    server.setFault("/ffa/2/links.cgi", {.trickle = 1000ms});
+    writeDatabase({1, 2, 3});
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    const QStringList errors = view.errorTexts();
+    ASSERT_EQ(errors.size(), 2) << errors.join(" | ").toStdString();
+    EXPECT_EQ(errors[0], "error 56 Recv failure: Connection reset by peer");
+    EXPECT_TRUE(errors[1].startsWith("error 28 Operation timed out")) << errors[1].toStdString();
+    EXPECT_TRUE(view.statusTexts.contains("resquest completed - " + pageAddress(3)));
+    EXPECT_EQ(ffaRequests().size(), 3u);
+    EXPECT_EQ(view.progress, 3);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{3});
+    EXPECT_TRUE(view.messages.isEmpty());
+}
+
+TEST_F(SubmissionRunTest, AMillionEntriesStartARunThatStopEnds)
+{
+    constexpr qsizetype Entries = 1'000'000;
+    QByteArray lines[25];
+    for (int page = 1; page <= 25; ++page)
+        lines[page - 1] = pageAddress(page).toUtf8() + "\r\n";
+    QByteArray database;
+    database.reserve(Entries * lines[24].size());
+    for (qsizetype entry = 0; entry < Entries; ++entry)
+        database += lines[entry % 25];
+    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", database);
+    database.clear();
+    database.squeeze();
+    qsizetype completed = 0;
+    view.onStatus = [&](const QString &text) {
+        if (text.startsWith("resquest completed - ") && ++completed == 3)
+            run.Stop();
+    };
+
+    run.Submit();
+    EXPECT_EQ(view.maximum, Entries);
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(view.messages, QStringList({"This might take a momment!", "Stoped"}));
+    EXPECT_EQ(run.PageCount(), Entries);
+    EXPECT_EQ(view.progress, 3);
+    EXPECT_EQ(ffaRequests().size(), 3u);
+    EXPECT_TRUE(serviceRequests().empty());
+    EXPECT_TRUE(view.summaries.isEmpty());
+    EXPECT_FALSE(view.running);
+}
+
+TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOneAndStaysAsItWas)
+{
+    const QString path = TestEnvironment::dataHome() + "/velocast3/lot.vl";
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // Root reads any file, so these are made of what nobody can read as a file.
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a folder", [&] {
+             writeFile(path + "/lot.vl", pageAddress(1).toUtf8() + "\r\n");
+             return QFileInfo(path).isDir();
+         }},
+        {"a link to nothing", [&] { return symlink("gone.vl", name.constData()) == 0; }},
+        {"a link to itself", [&] { return symlink("lot.vl", name.constData()) == 0; }},
+        // Nobody writes to it: reading it like a file would wait for ever.
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }},
+        // Sparse: larger than the list can index, without taking the space.
+        {"a file over 4 GiB", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(5) << 30);
+         }},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(entry.make());
+        struct stat before {};
+        ASSERT_EQ(lstat(name.constData(), &before), 0);
+        const qsizetype shown = view.messages.size();
+
+        run.Submit();
+
+        ASSERT_EQ(view.messages.size(), shown + 1);
+        EXPECT_TRUE(view.messages.last().contains("engine database is missing or empty"));
+        EXPECT_FALSE(run.isRunning());
+        EXPECT_FALSE(view.running);
+        struct stat after {};
+        ASSERT_EQ(lstat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestCount(), 0u);
+}

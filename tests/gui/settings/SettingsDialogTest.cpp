@@ -1,0 +1,270 @@
+#include "core/settings/ProgramSettings.h"
+#include "gui/settings/Settings.h"
+#include "core/settings/TimeoutField.h"
+#include "gui/shell/Shell.h"
+#include "support/LayoutCheck.h"
+#include "support/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString OldProxy = QStringLiteral("http://old.example:3128");
+
+struct Dialog {
+    QPointer<Settings> window;
+    QLineEdit *text1;
+    QLineEdit *text2;
+    QCheckBox *check1;
+
+    void click(const char *button) const { window->findChild<QPushButton *>(button)->click(); }
+};
+
+// Opens the dialog the way the main window does, so that closing it destroys it.
+Dialog open(Shell &shell)
+{
+    Settings *window = shell.showSettings();
+    return {window, window->findChild<QLineEdit *>("Text1"), window->findChild<QLineEdit *>("Text2"),
+            window->findChild<QCheckBox *>("Check1")};
+}
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void store(const QString &timeout, const QString &proxy)
+{
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", timeout));
+    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", proxy));
+}
+
+void expectStored(const QString &timeout, const QString &proxy)
+{
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), timeout);
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), proxy);
+}
+
+} // namespace
+
+TEST(SettingsDialog, ShowsItsTextsInATidyFixedSizeModelessWindow)
+{
+    Shell shell;
+    Settings *window = open(shell).window;
+
+    EXPECT_EQ(window->windowTitle(), "Settings");
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->findChild<QGroupBox *>("Frame2")->title(), "Time Out");
+    EXPECT_EQ(window->findChild<QGroupBox *>("Frame1")->title(), "Proxy");
+    const std::pair<const char *, const char *> labels[] = {
+        {"Label2", "How long should I wait before I quite trying submit to a search engine?"},
+        {"Label3", "Seconds"},
+        {"Label5", "If you use a proxy server to connect to the internet you will need to change this:"},
+        {"Label4", "Proxy:"},
+        {"Label1", "Example http://proxy.example.com:80"},
+    };
+    for (const auto &[name, text] : labels)
+        EXPECT_EQ(window->findChild<QLabel *>(name)->text(), text) << name;
+    EXPECT_EQ(window->findChild<QCheckBox *>("Check1")->text(), "Use Proxy");
+    EXPECT_EQ(window->findChild<QPushButton *>("Command1")->text(), "Apply");
+    EXPECT_EQ(window->findChild<QPushButton *>("Command2")->text(), "Cancel");
+    EXPECT_TRUE(window->findChild<QPushButton *>("Command1")->isDefault());
+    const QStringList problems = LayoutCheck::problems(window);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+TEST(SettingsDialog, OpeningFillsTheFieldsFromTheStore)
+{
+    struct Case {
+        std::optional<QString> timeout, proxy;
+        QString text1, text2;
+        bool ticked;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, "30", "", false},
+        {"12", "http://proxy.example.com:8080", "12", "http://proxy.example.com:8080", true},
+        {"", "", "30", "", false},
+        {"-1", " spaced ", "-1", " spaced ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text1.toStdString() + " / " + c.text2.toStdString());
+        QFile::remove(ProgramSettings::filePath());
+        if (c.timeout) {
+            ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", *c.timeout));
+        }
+        if (c.proxy) {
+            ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", *c.proxy));
+        }
+
+        Shell shell;
+        const Dialog dialog = open(shell);
+
+        EXPECT_EQ(dialog.text1->text(), c.text1);
+        EXPECT_EQ(dialog.text2->text(), c.text2);
+        EXPECT_EQ(dialog.check1->isChecked(), c.ticked);
+    }
+}
+
+TEST(SettingsDialog, ApplySavesTheConvertedTimeOutAndTheProxyAndCloses)
+{
+    struct Case {
+        QString seconds, proxy;
+        bool ticked;
+        QString storedTimeout, storedProxy;
+    };
+    const Case cases[] = {
+        {"05", "http://new.example:8080", true, "5", "http://new.example:8080"},
+        {"-1", "http://new.example:8080", true, "-1", "http://new.example:8080"},
+        {" 7", " as typed ", true, "7", " as typed "},
+        {"0", "", true, "0", ""},
+        // Unticking "Use Proxy" switches the proxy off instead of keeping the old one in use.
+        {"9", "http://new.example:8080", false, "9", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds.toStdString() + " / " + c.proxy.toStdString());
+        store("30", OldProxy);
+        MessageRecorder recorder;
+        Shell shell;
+        const Dialog dialog = open(shell);
+
+        dialog.text1->setText(c.seconds);
+        dialog.text2->setText(c.proxy);
+        dialog.check1->setChecked(c.ticked);
+        dialog.click("Command1");
+        flushDeferredDeletes();
+
+        EXPECT_TRUE(recorder.messages().isEmpty()) << recorder.texts().join('\n').toStdString();
+        EXPECT_TRUE(dialog.window.isNull());
+        expectStored(c.storedTimeout, c.storedProxy);
+
+        const Dialog next = open(shell);
+        EXPECT_EQ(next.text1->text(), c.storedTimeout);
+        EXPECT_EQ(next.text2->text(), c.storedProxy);
+        EXPECT_EQ(next.check1->isChecked(), !c.storedProxy.isEmpty());
+    }
+}
+
+TEST(SettingsDialog, SecondsThatCannotBeConvertedSaveNothingAndKeepTheDialogOpen)
+{
+    for (const char *seconds : {"", " ", "ab", "-", ".", "1a"}) {
+        SCOPED_TRACE(seconds);
+        store("30", OldProxy);
+        MessageRecorder recorder;
+        Shell shell;
+        const Dialog dialog = open(shell);
+
+        dialog.text1->setText(seconds);
+        dialog.text2->setText("http://new.example:8080");
+        dialog.click("Command1");
+        flushDeferredDeletes();
+
+        ASSERT_EQ(recorder.messages().size(), 1);
+        EXPECT_EQ(recorder.messages()[0].text, TimeoutField::acceptedInput());
+        EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::NoIcon);
+        ASSERT_FALSE(dialog.window.isNull());
+        EXPECT_TRUE(dialog.window->isVisible());
+        EXPECT_EQ(dialog.text1->text(), seconds);
+        expectStored("30", OldProxy);
+    }
+}
+
+TEST(SettingsDialog, CancelAndTheCloseBoxSaveNothing)
+{
+    const std::function<void(const Dialog &)> closers[] = {
+        [](const Dialog &dialog) { dialog.click("Command2"); },
+        [](const Dialog &dialog) { dialog.window->close(); },
+        [](const Dialog &dialog) { QTest::keyClick(dialog.window, Qt::Key_Escape); },
+    };
+    for (const auto &closeDialog : closers) {
+        store("30", OldProxy);
+        Shell shell;
+        const Dialog dialog = open(shell);
+
+        dialog.text1->setText("5");
+        dialog.text2->setText("");
+        dialog.check1->setChecked(false);
+        closeDialog(dialog);
+        flushDeferredDeletes();
+
+        EXPECT_TRUE(dialog.window.isNull());
+        expectStored("30", OldProxy);
+    }
+}
+
+TEST(SettingsDialog, TheSecondsFieldTakesAtMostTwoCharacters)
+{
+    Shell shell;
+    const Dialog dialog = open(shell);
+
+    dialog.text1->clear();
+    QTest::keyClicks(dialog.text1, "123");
+
+    EXPECT_EQ(dialog.text1->maxLength(), 2);
+    EXPECT_EQ(dialog.text1->text(), "12");
+}
+
+TEST(SettingsDialog, FocusMovesFromUseProxyThroughTheFieldsToTheButtons)
+{
+    Shell shell;
+    Settings *window = open(shell).window;
+
+    QStringList order;
+    const QWidget *widget = window->findChild<QCheckBox *>("Check1");
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != window->findChild<QCheckBox *>("Check1"));
+
+    EXPECT_EQ(order, QStringList({"Check1", "Text1", "Text2", "Command1", "Command2"}));
+}
+
+TEST(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
+{
+    const QString path = ProgramSettings::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // Neither can be replaced by the store; opening the pipe like a file would wait for ever.
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(path); }},
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(entry.make());
+        MessageRecorder recorder;
+        Shell shell;
+        const Dialog dialog = open(shell);
+        EXPECT_EQ(dialog.text1->text(), "30");
+
+        dialog.click("Command1");
+        flushDeferredDeletes();
+
+        ASSERT_EQ(recorder.messages().size(), 1);
+        EXPECT_TRUE(recorder.messages()[0].text.contains(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
+        ASSERT_FALSE(dialog.window.isNull());
+        EXPECT_TRUE(dialog.window->isVisible());
+    }
+}

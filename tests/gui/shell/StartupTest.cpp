@@ -1,0 +1,270 @@
+#include "core/settings/ProgramSettings.h"
+#include "gui/about/frmAbout.h"
+#include "gui/settings/Settings.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/Shell.h"
+#include "gui/update/Update.h"
+#include "support/MessageRecorder.h"
+#include "support/TestEnvironment.h"
+#include "gui/tools/MetaMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString FirstRunMessage = QStringLiteral(
+    "If this is the first time running Velocast, \nYou must update the Database for it to work!");
+
+bool anyWindowVisible()
+{
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs the action inside the application's event loop and returns the loop's exit code:
+// 0 when the program ended by itself, 99 when a guard had to end it.
+int exitCodeAfter(const std::function<void()> &action)
+{
+    QTimer::singleShot(0, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    return QApplication::exec();
+}
+
+} // namespace
+
+TEST(Startup, FirstStartStoresTheTimeOutAndWarnsBeforeTheDialogIsVisible)
+{
+    MessageRecorder recorder;
+    bool visibleDuringMessage = true;
+    recorder.onMessage([&](const QString &) { visibleDuringMessage = anyWindowVisible(); });
+
+    Shell shell;
+    shell.Main();
+
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_EQ(recorder.messages()[0].text, FirstRunMessage);
+    EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(visibleDuringMessage);
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "30");
+    ASSERT_NE(shell.updateDialog(), nullptr);
+    EXPECT_TRUE(shell.updateDialog()->isVisible());
+    EXPECT_EQ(shell.mainWindow(), nullptr);
+}
+
+TEST(Startup, LaterStartsShowNoFirstRunMessage)
+{
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "12"));
+    MessageRecorder recorder;
+
+    Shell shell;
+    shell.Main();
+
+    EXPECT_TRUE(recorder.messages().isEmpty());
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "12");
+}
+
+TEST(Startup, UpdateDialogStartsWithNextHiddenAndAnEmptyStatus)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+    Update *dialog = shell.updateDialog();
+
+    EXPECT_EQ(dialog->windowTitle(), "Updating Database!");
+    EXPECT_FALSE(dialog->findChild<QPushButton *>("Command4")->isVisible());
+    EXPECT_TRUE(dialog->findChild<QPushButton *>("Command1")->isVisible());
+    EXPECT_EQ(dialog->findChild<QPushButton *>("Command1")->text(), "Update Database?");
+    EXPECT_EQ(dialog->findChild<QPushButton *>("Command2")->text(), "Skip");
+    EXPECT_TRUE(dialog->findChild<QLineEdit *>("txtStatus")->text().isEmpty());
+}
+
+TEST(Startup, ClosingTheUpdateDialogAtStartEndsTheProgram)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+
+    EXPECT_EQ(exitCodeAfter([&] { shell.updateDialog()->close(); }), 0);
+    flushDeferredDeletes();
+
+    EXPECT_FALSE(anyWindowVisible());
+    EXPECT_EQ(shell.mainWindow(), nullptr);
+}
+
+TEST(Startup, SkipAndNextLeadToOneAndTheSameMainWindow)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+
+    shell.updateDialog()->findChild<QPushButton *>("Command2")->click();
+    flushDeferredDeletes();
+    FrmMain *main = shell.mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(shell.updateDialog(), nullptr);
+
+    main->findChild<QPushButton *>("Command3")->click();
+    ASSERT_NE(shell.updateDialog(), nullptr);
+    EXPECT_TRUE(shell.updateDialog()->isVisible());
+    EXPECT_FALSE(shell.updateDialog()->findChild<QPushButton *>("Command4")->isVisible());
+    shell.updateDialog()->Command4_Click();
+    flushDeferredDeletes();
+
+    EXPECT_EQ(shell.mainWindow(), main);
+    EXPECT_EQ(shell.updateDialog(), nullptr);
+    EXPECT_EQ(main->findChild<QComboBox *>("Combo1")->count(), 7);
+    EXPECT_EQ(main->findChild<QComboBox *>("ComboState")->count(), 71);
+    EXPECT_EQ(main->findChild<QComboBox *>("ComboCountry")->count(), 109);
+}
+
+TEST(Startup, ClosingAReopenedUpdateDialogKeepsTheMainWindow)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+    shell.updateDialog()->Command2_Click();
+    shell.mainWindow()->Command3_Click();
+
+    EXPECT_EQ(exitCodeAfter([&] {
+                  shell.updateDialog()->close();
+                  QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+              }),
+              7);
+    flushDeferredDeletes();
+
+    ASSERT_NE(shell.mainWindow(), nullptr);
+    EXPECT_TRUE(shell.mainWindow()->isVisible());
+}
+
+TEST(Startup, ClosingTheMainWindowClosesEveryWindowAndEndsTheProgram)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+    shell.updateDialog()->Command2_Click();
+    FrmMain *main = shell.mainWindow();
+    main->mnuSettings_Click();
+    main->mnuMeta_Click();
+    main->mnuAbout_Click();
+    main->Command3_Click();
+
+    EXPECT_EQ(exitCodeAfter([&] { main->close(); }), 0);
+    flushDeferredDeletes();
+
+    EXPECT_FALSE(anyWindowVisible());
+    EXPECT_EQ(shell.mainWindow(), nullptr);
+    EXPECT_EQ(shell.updateDialog(), nullptr);
+}
+
+TEST(Startup, FileExitEndsTheProgramAtOnce)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+    shell.updateDialog()->Command2_Click();
+    shell.mainWindow()->mnuSettings_Click();
+
+    EXPECT_EQ(exitCodeAfter([&] { shell.mainWindow()->findChild<QAction *>("MenuExit")->trigger(); }), 0);
+}
+
+TEST(Startup, EachWindowExistsOnceAndIsBroughtForwardAgain)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+    shell.updateDialog()->Command2_Click();
+    FrmMain *main = shell.mainWindow();
+
+    Settings *settings = shell.showSettings();
+    main->Toolbar1_ButtonClick("tbcust");
+    main->mnuSettings_Click();
+    EXPECT_EQ(shell.showSettings(), settings);
+
+    MetaMaker *meta = shell.showMetaMaker();
+    main->mnuMeta_Click();
+    EXPECT_EQ(shell.showMetaMaker(), meta);
+
+    frmAbout *about = shell.showAbout();
+    main->mnuAbout_Click();
+    EXPECT_EQ(shell.showAbout(), about);
+
+    int settingsWindows = 0;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        settingsWindows += widget->objectName() == "Settings" ? 1 : 0;
+    EXPECT_EQ(settingsWindows, 1);
+}
+
+TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
+{
+    const QString path = ProgramSettings::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray junk(4096, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char &byte : junk)
+        byte = static_cast<char>(random.bounded(256));
+    const QString cannotSave = QStringLiteral("Could not save the settings to ") + QDir::toNativeSeparators(path);
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+        // The store's complaint comes before the first-run message, when there is one.
+        bool saveFails;
+    } cases[] = {
+        {"junk", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write(junk) == junk.size();
+         }, false},
+        {"a folder", [&] { return QDir().mkpath(path); }, true},
+        // Reading it like a file would wait for a writer for ever.
+        {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }, true},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(name.constData());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(entry.make());
+        MessageRecorder recorder;
+
+        Shell shell;
+        shell.Main();
+
+        ASSERT_NE(shell.updateDialog(), nullptr);
+        EXPECT_TRUE(shell.updateDialog()->isVisible());
+        ASSERT_EQ(recorder.messages().size(), entry.saveFails ? 2 : 1) << recorder.texts().join(" | ").toStdString();
+        if (entry.saveFails) {
+            EXPECT_TRUE(recorder.messages()[0].text.startsWith(cannotSave)) << recorder.messages()[0].text.toStdString();
+            EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
+        }
+        EXPECT_EQ(recorder.messages().last().text, FirstRunMessage);
+        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), entry.saveFails ? "" : "30");
+        shell.updateDialog()->Command2_Click();
+        flushDeferredDeletes();
+        EXPECT_NE(shell.mainWindow(), nullptr);
+    }
+}
