@@ -66,7 +66,7 @@ public:
         int status = 0;
         // Sent as the Retry-After header with that status: seconds or an HTTP date, as a
         // service that is asked too often answers with 429.
-        std::string retryAfter;
+        std::string retryAfter = {};
         // Announce the whole body, send half of it, then close the connection.
         bool closeMidResponse = false;
         // Announce the whole body, send half of it, then reset the connection, so that the

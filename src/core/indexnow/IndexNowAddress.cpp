@@ -22,8 +22,9 @@ IndexNowAddress IndexNowAddress::check(const QString &address)
     };
     if (address.isEmpty())
         return refuse(QStringLiteral("it is empty"));
+    // Qt's error text goes on to repeat the address piece by piece; its first clause says it.
     if (!result.url.isValid())
-        return refuse(result.url.errorString());
+        return refuse(result.url.errorString().section(QLatin1Char(';'), 0, 0));
     if (result.url.scheme() != QLatin1String("http") && result.url.scheme() != QLatin1String("https"))
         return refuse(QStringLiteral("only http and https addresses are accepted"));
     if (result.url.host().isEmpty())

@@ -14,8 +14,12 @@ QString waitFor(const QString &retryAfter, const QDateTime &now)
         const int count = value.toInt();
         return count == 1 ? QStringLiteral("Try again in 1 second.") : QStringLiteral("Try again in %1 seconds.").arg(count);
     }
-    // An HTTP date ("Wed, 21 Oct 2015 07:28:00 GMT") is a form of the e-mail date.
-    const QDateTime until = QDateTime::fromString(value, Qt::RFC2822Date);
+    // An HTTP date ("Wed, 21 Oct 2015 07:28:00 GMT") is a form of the e-mail date, but Qt's
+    // reader of those takes the zone only as an offset.
+    QString date = value;
+    if (date.endsWith(QLatin1String(" GMT")))
+        date = date.chopped(4) + QStringLiteral(" +0000");
+    const QDateTime until = QDateTime::fromString(date, Qt::RFC2822Date);
     if (until.isValid()) {
         const QString when = until.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
         return until <= now ? QStringLiteral("It allowed new requests again from %1.").arg(when)
