@@ -19,6 +19,7 @@ namespace {
 
 const char *const DatabasePath = "/-update-/a-cgi.txt";
 const char *const EnginePath = "/cgi-bin/submit/sitesubmitter.cgi";
+const char *const IndexNowPath = "/indexnow";
 
 bool sameText(std::string_view a, std::string_view b)
 {
@@ -177,6 +178,14 @@ void SandboxServer::setRedirect(const std::string &path, std::string location)
     m_pages[path] = Answer{302, "text/plain", "Found", std::move(location)};
 }
 
+bool SandboxServer::serveIndexNowKey(const std::string &key)
+{
+    if (!SandboxIndexNow::isValidKey(key))
+        return false;
+    setPage("/" + key + ".txt", key, "text/plain; charset=utf-8");
+    return true;
+}
+
 std::vector<SandboxServer::Request> SandboxServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -187,6 +196,11 @@ std::size_t SandboxServer::requestCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests.size();
+}
+
+std::vector<SandboxIndexNow::Received> SandboxServer::indexNowSubmissions() const
+{
+    return m_indexNow.received();
 }
 
 void SandboxServer::handle(const httplib::Request &request, httplib::Response &response)
@@ -223,8 +237,10 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
     }
     Answer result = fault.status != 0
                         ? Answer{fault.status, "text/plain", "Status " + std::to_string(fault.status) + " on request.", {}}
-                        : answer(record.method, record.path, record.body);
+                        : answer(record);
     response.status = result.status;
+    if (fault.status != 0 && !fault.retryAfter.empty())
+        response.set_header("Retry-After", fault.retryAfter);
     if (!result.location.empty())
         response.set_header("Location", result.location);
 
@@ -272,19 +288,18 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         markEnded(index);
 }
 
-SandboxServer::Answer SandboxServer::answer(const std::string &method, const std::string &path,
-                                            const std::string &body)
+SandboxServer::Answer SandboxServer::answer(const Request &request)
 {
     {
         // A redirect answers every method, a page only GET.
         std::lock_guard lock(m_mutex);
-        if (const auto page = m_pages.find(path);
-            page != m_pages.end() && (method != "POST" || !page->second.location.empty()))
+        if (const auto page = m_pages.find(request.path);
+            page != m_pages.end() && (request.method != "POST" || !page->second.location.empty()))
             return page->second;
     }
-    if (method == "POST")
-        return answerPost(path, body);
-    return answerGet(path);
+    if (request.method == "POST")
+        return answerPost(request);
+    return answerGet(request.path);
 }
 
 SandboxServer::Answer SandboxServer::answerGet(const std::string &path)
@@ -301,8 +316,14 @@ SandboxServer::Answer SandboxServer::answerGet(const std::string &path)
                   SandboxPages::document("Not Found", "<h1>Not Found</h1>\n<p>No page here.</p>"), {}};
 }
 
-SandboxServer::Answer SandboxServer::answerPost(const std::string &path, const std::string &body)
+SandboxServer::Answer SandboxServer::answerPost(const Request &request)
 {
+    const std::string &path = request.path;
+    const std::string &body = request.body;
+    if (path == IndexNowPath) {
+        SandboxIndexNow::Answer result = m_indexNow.handle(request.header("Content-Type"), body);
+        return Answer{result.status, "text/plain; charset=utf-8", std::move(result.message), {}};
+    }
     if (const int page = ffaPageNumber(path, "/links.cgi"); page > 0) {
         std::lock_guard lock(m_mutex);
         m_ffaLinks[page].push_back({SandboxPages::splitBody(body)});
@@ -383,6 +404,7 @@ std::string SandboxServer::submissionsPage() const
             body += SandboxPages::listItem(link->fields);
         body += "</ol>\n";
     }
+    body += m_indexNow.html();
     return SandboxPages::document("Submissions", body);
 }
 

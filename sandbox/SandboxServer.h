@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox/SandboxIndexNow.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -62,6 +64,9 @@ public:
         bool hang = false;
         // Answer with this status and a short text instead of the usual answer.
         int status = 0;
+        // Sent as the Retry-After header with that status: seconds or an HTTP date, as a
+        // service that is asked too often answers with 429.
+        std::string retryAfter = {};
         // Announce the whole body, send half of it, then close the connection.
         bool closeMidResponse = false;
         // Announce the whole body, send half of it, then reset the connection, so that the
@@ -101,9 +106,14 @@ public:
     void setPage(const std::string &path, std::string body, std::string contentType = "text/plain");
     // Answers every request for the path with "302 Found" and this Location.
     void setRedirect(const std::string &path, std::string location);
+    // Serves "/KEY.txt" holding the key, as a site that takes part in IndexNow does; false,
+    // and nothing served, for a text that is no IndexNow key.
+    bool serveIndexNowKey(const std::string &key);
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
+    // What POST /indexnow received, with its answers, oldest first.
+    std::vector<SandboxIndexNow::Received> indexNowSubmissions() const;
 
 private:
     struct Answer {
@@ -117,9 +127,9 @@ private:
     };
 
     void handle(const httplib::Request &request, httplib::Response &response);
-    Answer answer(const std::string &method, const std::string &path, const std::string &body);
+    Answer answer(const Request &request);
     Answer answerGet(const std::string &path);
-    Answer answerPost(const std::string &path, const std::string &body);
+    Answer answerPost(const Request &request);
     std::string database() const;
     std::string ffaPage(int page) const;
     std::string submissionsPage() const;
@@ -148,4 +158,6 @@ private:
     // Per FFA page, oldest first.
     std::map<int, std::vector<Submission>> m_ffaLinks;
     std::vector<Submission> m_engineSubmissions;
+    // Guarded by its own lock: checking a key file waits for the network.
+    SandboxIndexNow m_indexNow;
 };

@@ -6,14 +6,17 @@
 #include <optional>
 #include <pthread.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 void usage(std::FILE *to)
 {
-    std::fprintf(to, "Usage: velocast-sandbox [--port PORT] [--pages N]\n"
+    std::fprintf(to, "Usage: velocast-sandbox [--port PORT] [--pages N] [--indexnow-key KEY]...\n"
                      "Serves the vendor pages, the engine database and N FFA link pages on\n"
-                     "127.0.0.1 (default port 8480, 25 pages). Stop it with Ctrl+C.\n");
+                     "127.0.0.1 (default port 8480, 25 pages), and an IndexNow service at\n"
+                     "/indexnow. Each --indexnow-key is served as the key file /KEY.txt.\n"
+                     "Stop it with Ctrl+C.\n");
 }
 
 std::optional<int> number(const char *text, int lowest, int highest)
@@ -32,11 +35,20 @@ int main(int argc, char **argv)
     int port = 8480;
     SandboxServer::Options options;
     options.log = true;
+    std::vector<std::string> indexNowKeys;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (option == "--indexnow-key") {
+            if (i + 1 >= argc || !SandboxIndexNow::isValidKey(argv[i + 1])) {
+                std::fprintf(stderr, "velocast-sandbox: an IndexNow key is 8 to 128 letters, digits or \"-\"\n");
+                return 2;
+            }
+            indexNowKeys.emplace_back(argv[++i]);
+            continue;
         }
         const bool known = option == "--port" || option == "--pages";
         const std::optional<int> value = known && i + 1 < argc
@@ -62,6 +74,8 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     SandboxServer server(options);
+    for (const std::string &key : indexNowKeys)
+        server.serveIndexNowKey(key);
     if (!server.start(port)) {
         std::fprintf(stderr, "velocast-sandbox: cannot listen on 127.0.0.1:%d; is the port in use?\n", port);
         return 1;

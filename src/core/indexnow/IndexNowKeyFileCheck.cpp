@@ -1,0 +1,57 @@
+#include "core/indexnow/IndexNowKeyFileCheck.h"
+
+#include "core/indexnow/IndexNowAddress.h"
+#include "core/indexnow/IndexNowKey.h"
+#include "core/submission/Inet.h"
+
+namespace {
+
+QByteArray withoutTrailingLineEnd(QByteArray text)
+{
+    if (text.endsWith("\r\n"))
+        text.chop(2);
+    else if (text.endsWith('\n'))
+        text.chop(1);
+    return text;
+}
+
+// Inet reports an HTTP status after a completed exchange and a transfer error code, always
+// below 100, when no answer came.
+QString fetchFailure(const Inet &inet)
+{
+    if (inet.ResponseCode() >= 100)
+        return QStringLiteral("the server answered HTTP %1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
+    return inet.ResponseInfo();
+}
+
+} // namespace
+
+QString IndexNowKeyFileCheck::text(const QString &keyLocation) const
+{
+    switch (verdict) {
+    case Verdict::ServesKey:
+        return QStringLiteral("%1 holds the key.").arg(keyLocation);
+    case Verdict::ServesOtherText:
+        return QStringLiteral("%1 holds some other text, not this key.").arg(keyLocation);
+    case Verdict::NotFetched:
+        return QStringLiteral("%1 could not be fetched: %2.").arg(keyLocation, reason);
+    case Verdict::Refused:
+        break;
+    }
+    return reason;
+}
+
+IndexNowKeyFileCheck IndexNowKeyFileCheck::run(Inet &inet, const QString &keyLocation, const QString &key)
+{
+    if (!IndexNowKey::isValid(key))
+        return {Verdict::Refused, QStringLiteral("The key must be 8 to 128 letters, digits or \"-\".")};
+    const IndexNowAddress location = IndexNowAddress::check(keyLocation);
+    if (!location.isUsable())
+        return {Verdict::Refused, location.problem};
+    const std::optional<QByteArray> body = inet.OpenURL(location.text());
+    if (!body)
+        return {Verdict::NotFetched, fetchFailure(inet)};
+    if (withoutTrailingLineEnd(*body) != key.toUtf8())
+        return {Verdict::ServesOtherText, {}};
+    return {Verdict::ServesKey, {}};
+}

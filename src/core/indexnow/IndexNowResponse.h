@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// What the IndexNow service's answer means for the user.
+namespace IndexNowResponse {
+
+// 200 and 202: the addresses were taken.
+bool isAccepted(int status);
+
+// One sentence for the status. For 429, retryAfter is the answer's Retry-After value,
+// either seconds or an HTTP date; now is what a date is compared with.
+QString text(int status, const QString &retryAfter = {},
+             const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+} // namespace IndexNowResponse

@@ -1,0 +1,114 @@
+#include "core/indexnow/IndexNowSubmission.h"
+
+#include "core/indexnow/IndexNowKey.h"
+#include "core/indexnow/IndexNowRequestBody.h"
+#include "core/indexnow/IndexNowResponse.h"
+#include "core/settings/TransferSettings.h"
+
+bool IndexNowBatchOutcome::accepted() const
+{
+    return IndexNowResponse::isAccepted(status);
+}
+
+IndexNowSubmission::IndexNowSubmission(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_inet, &Inet::StateChanged, this, &IndexNowSubmission::onStateChanged);
+}
+
+std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+{
+    if (!IndexNowKey::isValid(request.key))
+        return QStringLiteral("The IndexNow key must be 8 to 128 letters, digits or \"-\".");
+    if (const IndexNowAddress endpoint = IndexNowAddress::check(request.endpoint); !endpoint.isUsable())
+        return QStringLiteral("IndexNow service: ") + endpoint.problem;
+    if (!request.keyLocation.isEmpty()) {
+        if (const IndexNowAddress location = IndexNowAddress::check(request.keyLocation); !location.isUsable())
+            return QStringLiteral("Key location: ") + location.problem;
+    }
+    if (request.urls.isEmpty())
+        return QStringLiteral("There are no addresses to announce.");
+    for (const QString &url : request.urls) {
+        if (const IndexNowAddress page = IndexNowAddress::check(url); !page.isUsable())
+            return page.problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> IndexNowSubmission::start(const Request &request)
+{
+    if (m_running)
+        return QStringLiteral("An IndexNow submission is already running.");
+    if (auto problem = problemWith(request))
+        return problem;
+
+    QList<IndexNowAddress> pages;
+    pages.reserve(request.urls.size());
+    for (const QString &url : request.urls)
+        pages.append(IndexNowAddress::check(url));
+    m_endpoint = IndexNowAddress::check(request.endpoint).text();
+    m_key = request.key;
+    m_batches = IndexNowBatch::split(pages, request.key, request.keyLocation);
+    m_next = 0;
+    m_result = IndexNowResult{m_batches.size(), 0, 0};
+    m_running = true;
+    m_stopRequested = false;
+    // Read afresh, as for every other run, so that a changed time-out or proxy applies.
+    TransferSettings::read().applyTo(m_inet);
+    sendNext();
+    return std::nullopt;
+}
+
+void IndexNowSubmission::stop()
+{
+    if (!m_running)
+        return;
+    m_stopRequested = true;
+    m_inet.Cancel();
+}
+
+void IndexNowSubmission::sendNext()
+{
+    const IndexNowBatch &batch = m_batches[m_next];
+    m_inet.Execute(m_endpoint, QStringLiteral("POST"), QString::fromUtf8(IndexNowRequestBody::json(batch, m_key)),
+                   QString::fromLatin1(IndexNowRequestBody::ContentTypeHeader));
+}
+
+void IndexNowSubmission::onStateChanged(int state)
+{
+    if (!m_running || (state != icResponseCompleted && state != icError))
+        return;
+    const IndexNowBatch &batch = m_batches[m_next];
+    IndexNowBatchOutcome outcome;
+    outcome.index = m_next;
+    outcome.batchCount = m_batches.size();
+    outcome.host = batch.host;
+    outcome.urlCount = batch.urls.size();
+    if (state == icResponseCompleted) {
+        outcome.status = m_inet.ResponseCode();
+        // Gap: the transfer component does not hand out answer headers yet. Once its
+        // outcome signal carries Retry-After, set outcome.retryAfter from it here.
+        outcome.text = IndexNowResponse::text(outcome.status, outcome.retryAfter);
+    } else {
+        outcome.transferError = m_inet.ResponseInfo();
+        outcome.text = QStringLiteral("The IndexNow service could not be reached: %1.").arg(outcome.transferError);
+    }
+    ++m_next;
+    if (outcome.accepted())
+        ++m_result.accepted;
+    emit batchFinished(outcome);
+
+    // A service that asks to slow down, or cannot be reached, would meet the rest the same way.
+    const bool goOn = !m_stopRequested && state == icResponseCompleted && outcome.status != 429;
+    if (goOn && m_next < m_batches.size())
+        sendNext();
+    else
+        finish();
+}
+
+void IndexNowSubmission::finish()
+{
+    m_result.notSent = m_batches.size() - m_next;
+    m_running = false;
+    emit finished(m_result);
+}
