@@ -126,12 +126,18 @@ void Update::Command1_Click()
     }
     MessageBox::show(this, QStringLiteral("all done!"));
     m_command4->setVisible(true);
+    // Going on is the likely next step: Enter now means "Next", not another download.
+    m_command4->setDefault(true);
+    m_command4->setFocus();
 }
 
 void Update::Inet1_StateChanged(int state)
 {
-    if (const auto text = DatabaseDownload::statusText(state, m_inet1->ResponseCode(), m_inet1->ResponseInfo()))
+    if (const auto text = DatabaseDownload::statusText(state, m_inet1->ResponseCode(), m_inet1->ResponseInfo())) {
+        // A long error text shows from its start, where the reading begins.
         m_txtStatus->setText(*text);
+        m_txtStatus->setCursorPosition(0);
+    }
 }
 
 void Update::Command2_Click()
