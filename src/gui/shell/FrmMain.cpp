@@ -3,6 +3,7 @@
 #include "gui/files/FileCommands.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
+#include "gui/shell/FontScaledSize.h"
 #include "gui/shell/LinkLabel.h"
 #include "gui/shell/MessageBox.h"
 #include "core/shell/Endpoints.h"
@@ -119,6 +120,8 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 
     m_ssTab1 = new QTabWidget;
     m_ssTab1->setObjectName(QStringLiteral("SSTab1"));
+    // All four tabs stay in view; the window grows to hold them rather than scroll them.
+    m_ssTab1->setUsesScrollButtons(false);
     m_ssTab1->addTab(createWelcomeTab(), QStringLiteral("Welcome"));
     m_ssTab1->addTab(createGeneralInfoTab(), QStringLiteral("General Info"));
     m_ssTab1->addTab(createWebsiteInfoTab(), QStringLiteral("Website Info"));
@@ -133,7 +136,8 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     layout->addWidget(m_ssTab1, 1);
     setCentralWidget(central);
 
-    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // The menu bar sits above the drawn client area and grows with the font by itself.
+    FontScaledSize::fix(this, QSize(ClientWidth, ClientHeight), menuBar()->sizeHint().height());
     m_run = new SubmissionRun(*this, this);
     Form_Load();
 }
@@ -194,7 +198,7 @@ void FrmMain::createToolbar()
     toolbar->toggleViewAction()->setEnabled(false);
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar->setFixedHeight(ToolbarHeight);
+    toolbar->setFixedHeight(FontScaledSize::scaled(this, ToolbarHeight));
     for (const Button &button : buttons) {
         QAction *action = toolbar->addAction(style()->standardIcon(button.image),
                                              QString::fromLatin1(button.caption));
@@ -212,7 +216,7 @@ QWidget *FrmMain::createBanner()
     banner->setObjectName(QStringLiteral("Label6"));
     banner->title()->setObjectName(QStringLiteral("Label7"));
     banner->publisher()->setObjectName(QStringLiteral("Label8"));
-    banner->setFixedHeight(BannerHeight);
+    banner->setFixedHeight(FontScaledSize::scaled(this, BannerHeight));
     return banner;
 }
 

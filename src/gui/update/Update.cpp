@@ -3,6 +3,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
+#include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/shell/Shell.h"
@@ -45,7 +46,7 @@ Update::Update(Shell &shell, QWidget *parent)
                           this);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->setWordWrap(true);
-    m_label4->setMinimumWidth(400);
+    m_label4->setMinimumWidth(FontScaledSize::scaled(this, 400));
 
     m_txtStatus = new QLineEdit(this);
     m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
