@@ -1,10 +1,17 @@
 #include "support/LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace LayoutCheck {
 namespace {
@@ -22,8 +29,34 @@ QSize neededSize(const QWidget *widget)
             return {label->minimumSizeHint().width(), label->heightForWidth(label->width())};
         return label->sizeHint();
     }
+    // A push button's style asks for a wider minimum than its caption needs; the caption
+    // and the frame around it are what must fit.
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+        const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        return {caption.width() + margin, caption.height() + margin};
+    }
+    // A toolbar button shows its icon with the caption below it.
+    if (const auto *tool = qobject_cast<const QToolButton *>(widget);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+        const QSize caption = tool->fontMetrics().size(Qt::TextShowMnemonic, tool->text());
+        return {std::max(caption.width(), tool->iconSize().width()), caption.height() + tool->iconSize().height()};
+    }
     if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QGroupBox *>(widget))
         return widget->minimumSizeHint();
+    // A box lower than its text cuts the letters; its width only decides how much shows. The
+    // frameless box inside a drop-down list is measured with the list.
+    if (qobject_cast<const QComboBox *>(widget->parentWidget()))
+        return {};
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget))
+        return {0, widget->minimumSizeHint().height()};
+    // Every tab in view: a tab bar that has to scroll hides some of them.
+    if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
+        QRect all;
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            all = all.united(tabs->tabRect(tab));
+        return {all.right() + 1, all.bottom() + 1};
+    }
     return {};
 }
 
@@ -31,7 +64,8 @@ bool isLeaf(const QWidget *widget)
 {
     return qobject_cast<const QLabel *>(widget) || qobject_cast<const QAbstractButton *>(widget)
            || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-           || qobject_cast<const QGroupBox *>(widget);
+           || qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QComboBox *>(widget)
+           || qobject_cast<const QTabBar *>(widget);
 }
 
 } // namespace

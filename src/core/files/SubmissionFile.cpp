@@ -2,6 +2,7 @@
 
 #include "core/files/CodePage.h"
 #include "core/files/SafeFile.h"
+#include "core/shell/SingleLineText.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,8 +88,10 @@ std::optional<QString> SaveSubmissionFile(const QString &path, const QStringList
 {
     Q_ASSERT(fields.size() == FieldCount);
     QString text;
+    // The fields never hold a line break, but one written here would shift every later
+    // field of the file, so the last word on it belongs to the file.
     for (const QString &field : fields)
-        text += field + QLatin1String("\r\n");
+        text += singleLineText(field) + QLatin1String("\r\n");
     if (const std::optional<QString> reason = SafeFile::write(path, CodePage::encode(text)))
         return QStringLiteral("Could not save the file %1: %2.").arg(describe(path), *reason);
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include "core/submission/SiteValidation.h"
 #include "core/submission/SubmissionView.h"
 
+#include <QPointer>
+
 namespace {
 
 const QString MissingDatabaseMessage = QStringLiteral(
@@ -58,6 +60,7 @@ void SubmissionRun::Submit()
     m_engineList = std::move(*list);
     m_pageCount = m_engineList.size();
     m_stopRequested = false;
+    m_submitted = fields;
     m_ffaBody = BuildFfaBody(fields.title, fields.url, fields.category, fields.email);
     m_view.setProgress(0, m_pageCount);
 
@@ -69,11 +72,30 @@ void SubmissionRun::Submit()
 void SubmissionRun::Stop()
 {
     m_stopRequested = true;
+    const QPointer<SubmissionRun> alive(this);
+    m_stopNoticeOpen = true;
     m_view.showMessage(QStringLiteral("This might take a momment!"));
+    if (!alive)
+        return;
+    m_stopNoticeOpen = false;
+    if (auto step = std::exchange(m_heldStep, nullptr))
+        (this->*step)();
+}
+
+// The notice's modal loop keeps delivering the transfer's reports and the timer's ticks; the
+// request in flight may finish meanwhile, but whatever comes after it waits for the user.
+bool SubmissionRun::holdWhileStopNoticeOpen(void (SubmissionRun::*step)())
+{
+    if (!m_stopNoticeOpen)
+        return false;
+    m_heldStep = step;
+    return true;
 }
 
 void SubmissionRun::startNextRequest()
 {
+    if (holdWhileStopNoticeOpen(&SubmissionRun::startNextRequest))
+        return;
     if (m_engineIndex == m_engineList.size()) {
         m_phase = Phase::Closing;
         m_view.setStatusText(QStringLiteral("Now submitting your site to the major FFA Networks"));
@@ -108,10 +130,9 @@ void SubmissionRun::Inet1_StateChanged(int state)
 
 void SubmissionRun::sendToSearchEngines()
 {
-    const SubmissionFields fields = m_view.submissionFields();
     // Nobody waits for this request or learns its outcome.
     m_inet2.Execute(SubmissionServiceAddress(), QStringLiteral("POST"),
-                    BuildEngineBody(fields.url, fields.email), SubmitHeader());
+                    BuildEngineBody(m_submitted.url, m_submitted.email), SubmitHeader());
     m_view.setStatusText(QStringLiteral("Now submitting your site to the major Search Engines"));
     pause(&SubmissionRun::completedEnding);
 }
@@ -126,8 +147,10 @@ void SubmissionRun::pause(void (SubmissionRun::*then)())
 
 void SubmissionRun::Timer2_Timer()
 {
-    if (auto then = std::exchange(m_afterPause, nullptr))
-        (this->*then)();
+    const auto then = std::exchange(m_afterPause, nullptr);
+    if (!then || holdWhileStopNoticeOpen(then))
+        return;
+    (this->*then)();
 }
 
 void SubmissionRun::completedEnding()
@@ -148,6 +171,7 @@ void SubmissionRun::returnToIdle()
 {
     m_phase = Phase::Idle;
     m_engineList = EngineList{};
+    m_submitted = SubmissionFields{};
     m_view.setRunning(false);
     m_view.setCaption(QStringLiteral("Velocast"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/submission/EngineList.h"
 #include "core/submission/Inet.h"
+#include "core/submission/SiteValidation.h"
 
 #include <QObject>
 #include <QTimer>
@@ -32,6 +33,7 @@ public:
 
     Inet &Inet1() { return m_inet1; }
     Inet &Inet2() { return m_inet2; }
+    const QTimer &Timer2() const { return m_timer2; }
 
     // The pauses around the search-engine request last one tick of this interval.
     void setPauseInterval(std::chrono::milliseconds interval);
@@ -43,6 +45,7 @@ private:
     void Inet1_StateChanged(int state);
     void Timer2_Timer();
     void pause(void (SubmissionRun::*then)());
+    bool holdWhileStopNoticeOpen(void (SubmissionRun::*step)());
     void sendToSearchEngines();
     void completedEnding();
     void stoppedEnding();
@@ -56,9 +59,16 @@ private:
     EngineList m_engineList;
     qsizetype m_pageCount = 0;
     qsizetype m_engineIndex = 0;
+    // The site details as they stood when "Submit!" accepted them: New or Open during the
+    // run changes the fields, not what this run sends.
+    SubmissionFields m_submitted;
     QString m_ffaBody;
     bool m_stopRequested = false;
     bool m_requestDone = false;
     // What the current pause leads to; empty while no pause waits for the timer.
     void (SubmissionRun::*m_afterPause)() = nullptr;
+    // "This might take a momment!" is on screen: the next step waits for its dismissal, so
+    // the stopped ending or the summary never opens on top of it.
+    bool m_stopNoticeOpen = false;
+    void (SubmissionRun::*m_heldStep)() = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/about/VersionLabel.h"
 #include "core/shell/ApplicationInfo.h"
+#include "gui/shell/FontScaledSize.h"
 #include "gui/shell/ProgramIcon.h"
 
 #include <QFrame>
@@ -85,7 +86,7 @@ frmAbout::frmAbout(QWidget *parent)
     grid->setColumnStretch(1, 1);
 
     Form_Load();
-    setFixedSize(WindowWidth, heightForWidth(WindowWidth));
+    FontScaledSize::fixWidth(this, WindowWidth);
 }
 
 void frmAbout::Form_Load()

@@ -2,6 +2,7 @@
 
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/TimeoutField.h"
+#include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
 
@@ -106,7 +107,7 @@ Settings::Settings(QWidget *parent)
     setTabOrder(command1, command2);
     m_check1->setFocus();
 
-    setFixedSize(WindowWidth, heightForWidth(WindowWidth));
+    FontScaledSize::fixWidth(this, WindowWidth);
     Form_Load();
 }
 

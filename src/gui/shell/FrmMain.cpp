@@ -3,11 +3,14 @@
 #include "gui/files/FileCommands.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
+#include "gui/shell/FontScaledSize.h"
+#include "gui/shell/LinkLabel.h"
 #include "gui/shell/MessageBox.h"
 #include "core/shell/Endpoints.h"
 #include "gui/shell/ProgramIcon.h"
 #include "core/shell/ReferenceLists.h"
 #include "gui/shell/Shell.h"
+#include "gui/shell/SingleLineValidator.h"
 #include "gui/submission/All_Done.h"
 #include "core/submission/SubmissionRun.h"
 
@@ -23,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -49,6 +53,7 @@ QLineEdit *lineEdit(const QString &name, const QString &tooltip, QWidget *parent
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setToolTip(tooltip);
+    edit->setValidator(new SingleLineValidator(edit));
     return edit;
 }
 
@@ -57,8 +62,11 @@ QComboBox *dropDown(const QString &name, const QString &tooltip, QWidget *parent
     auto *combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(true);
-    // Typed values stay as typed; they are never added to the offered rows.
+    // Typed values stay as typed: they are never added to the offered rows, and without a
+    // completer nothing completes "Cal" to "California" or turns "canada" into "CANADA".
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->setValidator(new SingleLineValidator(combo));
     // The longest rows would otherwise set the width of a whole column.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(6);
@@ -105,9 +113,15 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 
     createMenus();
     createToolbar();
+    // The menus carry no shortcuts of their own; F10 is how the keyboard reaches them.
+    auto *openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenus, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
 
     m_ssTab1 = new QTabWidget;
     m_ssTab1->setObjectName(QStringLiteral("SSTab1"));
+    // All four tabs stay in view; the window grows to hold them rather than scroll them.
+    m_ssTab1->setUsesScrollButtons(false);
     m_ssTab1->addTab(createWelcomeTab(), QStringLiteral("Welcome"));
     m_ssTab1->addTab(createGeneralInfoTab(), QStringLiteral("General Info"));
     m_ssTab1->addTab(createWebsiteInfoTab(), QStringLiteral("Website Info"));
@@ -122,7 +136,8 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     layout->addWidget(m_ssTab1, 1);
     setCentralWidget(central);
 
-    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // The menu bar sits above the drawn client area and grows with the font by itself.
+    FontScaledSize::fix(this, QSize(ClientWidth, ClientHeight), menuBar()->sizeHint().height());
     m_run = new SubmissionRun(*this, this);
     Form_Load();
 }
@@ -183,7 +198,7 @@ void FrmMain::createToolbar()
     toolbar->toggleViewAction()->setEnabled(false);
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar->setFixedHeight(ToolbarHeight);
+    toolbar->setFixedHeight(FontScaledSize::scaled(this, ToolbarHeight));
     for (const Button &button : buttons) {
         QAction *action = toolbar->addAction(style()->standardIcon(button.image),
                                              QString::fromLatin1(button.caption));
@@ -201,7 +216,7 @@ QWidget *FrmMain::createBanner()
     banner->setObjectName(QStringLiteral("Label6"));
     banner->title()->setObjectName(QStringLiteral("Label7"));
     banner->publisher()->setObjectName(QStringLiteral("Label8"));
-    banner->setFixedHeight(BannerHeight);
+    banner->setFixedHeight(FontScaledSize::scaled(this, BannerHeight));
     return banner;
 }
 
@@ -226,17 +241,13 @@ QWidget *FrmMain::createWelcomeTab()
     label11->setObjectName(QStringLiteral("Label11"));
     label11->setWordWrap(true);
 
-    const QString address = Endpoints::VendorWebBase() + QLatin1Char('/');
-    auto *label9 = new QLabel(frame);
+    auto *label9 = new LinkLabel(Endpoints::VendorWebBase() + QLatin1Char('/'), frame);
     label9->setObjectName(QStringLiteral("Label9"));
-    label9->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
-                        .arg(address.toHtmlEscaped()));
-    label9->setTextFormat(Qt::RichText);
-    label9->setCursor(Qt::PointingHandCursor);
-    connect(label9, &QLabel::linkActivated, this, &FrmMain::Label9_Click);
+    connect(label9, &LinkLabel::activated, this, &FrmMain::Label9_Click);
 
     auto *command3 = new QPushButton(QStringLiteral("Update Database"), frame);
     command3->setObjectName(QStringLiteral("Command3"));
+    command3->setAutoDefault(true);
     connect(command3, &QPushButton::clicked, this, &FrmMain::Command3_Click);
 
     auto *text = new QVBoxLayout;
@@ -361,6 +372,8 @@ QWidget *FrmMain::createSubmitTab()
     connect(m_command1, &QPushButton::clicked, this, &FrmMain::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &FrmMain::Command2_Click);
     for (QPushButton *button : {m_command1, m_command2}) {
+        // Outside a dialog only Space presses a button unless it is marked to take Enter too.
+        button->setAutoDefault(true);
         QFont font = button->font();
         font.setBold(true);
         font.setPointSizeF(font.pointSizeF() * 1.5);
@@ -552,11 +565,15 @@ void FrmMain::setRunning(bool running)
     m_text7->setVisible(running);
     for (const char *name : runFields)
         findChild<QWidget *>(QLatin1String(name))->setEnabled(!running);
+    // The button in the shared place keeps the keyboard, so Enter or Space stops or submits.
+    (running ? m_command2 : m_command1)->setFocus();
 }
 
+// A long status shows from its start, where the reading begins.
 void FrmMain::setStatusText(const QString &text)
 {
     m_text7->setText(text);
+    m_text7->setCursorPosition(0);
 }
 
 void FrmMain::setProgress(qsizetype value, qsizetype maximum)

@@ -1,5 +1,6 @@
 #include "gui/tools/MetaMaker.h"
 
+#include "gui/shell/FontScaledSize.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/tools/CrLfTextEdit.h"
 #include "core/tools/MetaTagBlock.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +74,9 @@ MetaMaker::MetaMaker(QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(m_richTextBox1);
 
-    setFixedSize(WindowWidth, sizeHint().height());
+    // The fields and the output area set the height; the width grows with the font.
+    setFixedSize(std::max(FontScaledSize::scaled(this, WindowWidth), minimumSizeHint().width()),
+                 sizeHint().height());
 }
 
 void MetaMaker::Command1_Click()

@@ -3,6 +3,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
+#include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/shell/Shell.h"
@@ -45,7 +46,7 @@ Update::Update(Shell &shell, QWidget *parent)
                           this);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->setWordWrap(true);
-    m_label4->setMinimumWidth(400);
+    m_label4->setMinimumWidth(FontScaledSize::scaled(this, 400));
 
     m_txtStatus = new QLineEdit(this);
     m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
@@ -126,12 +127,18 @@ void Update::Command1_Click()
     }
     MessageBox::show(this, QStringLiteral("all done!"));
     m_command4->setVisible(true);
+    // Going on is the likely next step: Enter now means "Next", not another download.
+    m_command4->setDefault(true);
+    m_command4->setFocus();
 }
 
 void Update::Inet1_StateChanged(int state)
 {
-    if (const auto text = DatabaseDownload::statusText(state, m_inet1->ResponseCode(), m_inet1->ResponseInfo()))
+    if (const auto text = DatabaseDownload::statusText(state, m_inet1->ResponseCode(), m_inet1->ResponseInfo())) {
+        // A long error text shows from its start, where the reading begins.
         m_txtStatus->setText(*text);
+        m_txtStatus->setCursorPosition(0);
+    }
 }
 
 void Update::Command2_Click()

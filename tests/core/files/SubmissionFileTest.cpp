@@ -75,6 +75,26 @@ TEST_F(SubmissionFile, TextsAreWrittenByteForByteAndReadBackUnchanged)
     EXPECT_EQ(read.lines, fields);
 }
 
+TEST_F(SubmissionFile, ALineBreakInsideAFieldIsWrittenAsOneSpace)
+{
+    QStringList fields = sixteen("x");
+    fields[0] = "First line\r\nSecond line";
+    fields[4] = "cr\ronly";
+    fields[15] = "lf\nonly\r\n";
+    ASSERT_FALSE(SaveSubmissionFile(path("breaks.vlf"), fields));
+
+    const QByteArray bytes = bytesOf(path("breaks.vlf"));
+    EXPECT_EQ(bytes.count("\r\n"), 16);
+    EXPECT_EQ(bytes.count('\r'), 16);
+    EXPECT_EQ(bytes.count('\n'), 16);
+    const QStringList lines = LoadSubmissionFile(path("breaks.vlf")).lines;
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines[0], "First line Second line");
+    EXPECT_EQ(lines[4], "cr only");
+    EXPECT_EQ(lines[15], "lf only ");
+    EXPECT_EQ(lines[1], "x");
+}
+
 TEST_F(SubmissionFile, KeepsWindows1252WhereItFitsAndEveryCharacterOtherwise)
 {
     QStringList latin = sixteen("x");

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -216,6 +217,110 @@ TEST_F(SubmissionRunTest, StopDuringTheLastRequestStillCompletes)
     EXPECT_EQ(view.messages, QStringList{"This might take a momment!"});
     EXPECT_EQ(view.summaries, QList<qsizetype>{2});
     EXPECT_EQ(ffaRequests().size(), 2u);
+}
+
+TEST(SubmissionRunStopNotice, IsReadBeforeTheRunGoesOn)
+{
+    // The notice stays on screen like a modal box: its loop delivers the transfer's reports
+    // and the timer's ticks until the person dismisses it.
+    struct Case {
+        const char *when;
+        QString stopAtStatus;
+        std::function<bool(const RecordingView &, int ticks)> dismissWhen;
+        QStringList messages;
+        qsizetype summaries;
+        std::size_t ffaRequests;
+        std::size_t serviceRequests;
+    };
+    const Case cases[] = {
+        {"during the first request", "sending a request to ",
+         [](const RecordingView &view, int) { return view.progress == 1; },
+         {"This might take a momment!", "Stoped"}, 0, 1, 0},
+        {"during the closing pauses", "Now submitting your site to the major FFA Networks",
+         [](const RecordingView &, int ticks) { return ticks >= 3; }, {"This might take a momment!"}, 1, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SandboxServer server;
+        ASSERT_TRUE(server.start());
+        writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
+                  "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
+        writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
+                  QByteArray::fromStdString(server.baseUrl()) + "/ffa/1/links.cgi\r\n"
+                      + QByteArray::fromStdString(server.baseUrl()) + "/ffa/2/links.cgi\r\n");
+        server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
+        RecordingView view;
+        SubmissionRun run{view};
+        run.setPauseInterval(20ms);
+        int ticks = 0;
+        QObject::connect(&run.Timer2(), &QTimer::timeout, [&ticks] { ++ticks; });
+        bool stopped = false;
+        view.onStatus = [&](const QString &text) {
+            if (stopped || !text.startsWith(c.stopAtStatus))
+                return;
+            // STOP! is pressed from the event loop, as a click arrives.
+            stopped = true;
+            QTimer::singleShot(0, &run, [&run] { run.Stop(); });
+        };
+        int open = 0;
+        int mostOpen = 0;
+        QStringList shownWhileNoticeOpen;
+        std::size_t requestsWhileNoticeOpen = 0;
+        view.onMessage = [&](const QString &text) {
+            mostOpen = std::max(mostOpen, ++open);
+            if (text == "This might take a momment!") {
+                const qsizetype before = view.messages.size();
+                const int ticksBefore = ticks;
+                EXPECT_TRUE(TestEnvironment::waitUntil([&] { return c.dismissWhen(view, ticks - ticksBefore); }))
+                    << c.when;
+                // The queued next step gets its turn before the notice goes.
+                for (int round = 0; round < 3; ++round)
+                    QCoreApplication::processEvents();
+                shownWhileNoticeOpen = view.messages.mid(before);
+                if (!view.summaries.isEmpty())
+                    shownWhileNoticeOpen.append("summary");
+                requestsWhileNoticeOpen = server.requestCount();
+            }
+            --open;
+        };
+
+        run.Submit();
+        ASSERT_TRUE(TestEnvironment::waitUntil([&run] { return !run.isRunning(); }, 20s)) << c.when;
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] {
+            return server.requestCount() == c.ffaRequests + c.serviceRequests;
+        })) << c.when;
+
+        EXPECT_EQ(mostOpen, 1) << c.when;
+        EXPECT_TRUE(shownWhileNoticeOpen.isEmpty()) << c.when << ": " << shownWhileNoticeOpen.join(", ").toStdString();
+        EXPECT_EQ(requestsWhileNoticeOpen, c.ffaRequests) << c.when << ": no request starts while the notice is open";
+        EXPECT_EQ(view.messages, c.messages) << c.when;
+        EXPECT_EQ(view.summaries.size(), c.summaries) << c.when;
+        EXPECT_FALSE(view.running) << c.when;
+    }
+}
+
+TEST_F(SubmissionRunTest, EveryRequestSendsTheDetailsThatSubmitAccepted)
+{
+    writeDatabase({1, 2});
+    server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
+    server.setFault("/ffa/2/links.cgi", {.delay = 300ms});
+    const SubmissionFields submitted = view.fields;
+    // File "New" or "Open" while the first request is out changes the fields.
+    view.onStatus = [this](const QString &text) {
+        if (text == "sending a request to " + pageAddress(1))
+            view.fields = {"Other title", "", "", "Other description", "Business"};
+    };
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return serviceRequests().size() == 1; }));
+
+    const std::string ffaBody = BuildFfaBody(submitted.title, submitted.url, submitted.category,
+                                             submitted.email).toStdString();
+    const auto posts = ffaRequests();
+    ASSERT_EQ(posts.size(), 2u);
+    for (const auto &post : posts)
+        EXPECT_EQ(post.body, ffaBody) << post.path;
+    EXPECT_EQ(serviceRequests()[0].body, BuildEngineBody(submitted.url, submitted.email).toStdString());
 }
 
 TEST_F(SubmissionRunTest, EveryRequestFailingStillCompletesWithTheSummary)

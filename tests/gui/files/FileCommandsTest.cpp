@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -189,6 +192,40 @@ TEST_F(FileCommandsOfMainWindow, SaveFollowedByOpenRestoresAllSixteenFieldsExact
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+TEST_F(FileCommandsOfMainWindow, ATitlePastedWithLineBreaksSavesAsSixteenLines)
+{
+    setRecord(numberedRecord("field "));
+    auto *title = window.findChild<QLineEdit *>("TxtPostTitle");
+    title->clear();
+    QGuiApplication::clipboard()->setText("First line\r\nSecond line\rThird\nFourth");
+    QTest::keySequence(title, QKeySequence::Paste);
+    dialogs.chooseNext(path("pasted.vlf"));
+    window.MenuSave_Click();
+
+    const QByteArray bytes = bytesOf(path("pasted.vlf"));
+    EXPECT_EQ(bytes.count("\r\n"), 16);
+    EXPECT_EQ(bytes.count('\r'), 16);
+    EXPECT_EQ(bytes.count('\n'), 16);
+    EXPECT_TRUE(bytes.startsWith("First line Second line Third Fourth\r\nfield 2\r\n"));
+
+    setRecord(numberedRecord("other "));
+    dialogs.chooseNext(path("pasted.vlf"));
+    window.mnuOpen_Click();
+    QStringList expected = numberedRecord("field ");
+    expected[0] = "First line Second line Third Fourth";
+    EXPECT_EQ(record(), expected);
+}
+
+TEST_F(FileCommandsOfMainWindow, ALoneLineFeedInAFileLineBecomesASpaceInItsField)
+{
+    // LF alone does not end a line of a submission file, but a field cannot hold one.
+    writeBytes(path("lf.vlf"), "one\ntwo\r\n" + QByteArray("x\r\n").repeated(15));
+    dialogs.chooseNext(path("lf.vlf"));
+    window.mnuOpen_Click();
+    EXPECT_EQ(window.fieldText("TxtPostTitle"), "one two");
+    EXPECT_EQ(window.fieldText("TxtPostUrl"), "x");
+}
+
 TEST_F(FileCommandsOfMainWindow, AnUntouchedWindowSavesItsInitialTexts)
 {
     dialogs.chooseNext(path("initial.vlf"));
@@ -346,10 +383,13 @@ TEST_F(FileCommandsOfMainWindow, AHundredMegabytesOfJunkOpenFromTheirFirstLines)
         if (lines[line].startsWith(QLatin1Char('\n')))
             lines[line].remove(0, 1);
     }
+    // An LF alone belongs to its line, but a field shows it as a space.
+    for (QString &line : lines)
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     // Without a single CR, all of it is the first line, of which the title takes what it holds.
     junk.replace('\r', ' ');
     writeBytes(path("one-line.vlf"), junk);
-    const QString title = CodePage::decode(junk.left(32767));
+    const QString title = CodePage::decode(junk.left(32767)).replace(QLatin1Char('\n'), QLatin1Char(' '));
     junk.clear();
     junk.squeeze();
 

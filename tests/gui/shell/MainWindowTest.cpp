@@ -1,10 +1,14 @@
 #include "core/shell/Endpoints.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +36,16 @@ protected:
         T *widget = window.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
+    }
+
+    // Gives the field the keyboard focus on its tab, as a person clicking into it would.
+    void focusOn(int tab, QWidget *field)
+    {
+        child<QTabWidget>("SSTab1")->setCurrentIndex(tab);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(TestEnvironment::waitUntil([field] { return field->hasFocus(); }));
     }
 
     Shell shell;
@@ -100,19 +114,97 @@ TEST_F(MainWindow, TypedListValuesStayAsTyped)
 {
     struct Case {
         const char *list;
+        int tab;
         const char *typed;
     };
-    for (const Case &c : {Case{"ComboCountry", "ZIMBABWE"}, Case{"ComboState", "Bavaria"},
-                          Case{"Combo1", "Hobbies"}, Case{"ComboCountry", "CANADA"}}) {
-        auto *combo = child<QComboBox>(c.list);
-        combo->lineEdit()->clear();
-        QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(c.typed));
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(window.fieldText(c.list), QString::fromLatin1(c.typed)) << c.list;
+    // The start of a row, a row in other letters and a text that is no row at all.
+    const Case cases[] = {
+        {"Combo1", 2, "Computer"},   {"ComboState", 1, "Cal"},     {"ComboCountry", 1, "canada"},
+        {"Combo1", 2, "Hobbies"},    {"ComboState", 1, "Bavaria"}, {"ComboCountry", 1, "ZIMBABWE"},
+        {"ComboCountry", 1, "CANADA"},
+    };
+    enum class Leaving { ByEnter, ByFocus };
+    for (const Leaving leaving : {Leaving::ByEnter, Leaving::ByFocus}) {
+        for (const Case &c : cases) {
+            const std::string label = std::string(c.list) + " " + c.typed
+                                      + (leaving == Leaving::ByEnter ? " Enter" : " focus");
+            auto *combo = child<QComboBox>(c.list);
+            focusOn(c.tab, combo);
+            combo->lineEdit()->selectAll();
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+            QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(c.typed));
+            if (leaving == Leaving::ByEnter)
+                QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+            else
+                focusOn(c.tab, child<QWidget>(c.tab == 2 ? "Text1" : "TxtZip"));
+            EXPECT_EQ(window.fieldText(c.list), QString::fromLatin1(c.typed)) << label;
+        }
     }
     EXPECT_EQ(child<QComboBox>("ComboCountry")->count(), 109);
     EXPECT_EQ(child<QComboBox>("ComboState")->count(), 71);
     EXPECT_EQ(child<QComboBox>("Combo1")->count(), 7);
+}
+
+TEST_F(MainWindow, RowsArePickedWithTheArrowKeysAndTheMouse)
+{
+    auto *state = child<QComboBox>("ComboState");
+    focusOn(1, state);
+    QTest::keyClick(state, Qt::Key_Down);
+    EXPECT_EQ(window.fieldText("ComboState"), "Alabama");
+    QTest::keyClick(state, Qt::Key_Down);
+    EXPECT_EQ(window.fieldText("ComboState"), "Alaska");
+
+    auto *category = child<QComboBox>("Combo1");
+    focusOn(2, category);
+    category->showPopup();
+    QAbstractItemView *rows = category->view();
+    ASSERT_TRUE(TestEnvironment::waitUntil([rows] { return rows->isVisible(); }));
+    const QRect computers = rows->visualRect(rows->model()->index(1, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, computers.center());
+    ASSERT_TRUE(TestEnvironment::waitUntil([rows] { return !rows->isVisible(); }));
+    EXPECT_EQ(window.fieldText("Combo1"), "Computers");
+}
+
+TEST_F(MainWindow, PastedLineBreaksBecomeSpacesInEveryKindOfField)
+{
+    struct Case {
+        QString pasted;
+        QString field;
+    };
+    const Case cases[] = {
+        {"First line\r\nSecond line", "First line Second line"},
+        {"First line\rSecond line", "First line Second line"},
+        {"First line\nSecond line", "First line Second line"},
+        {"\r\nbefore and after\n", " before and after "},
+    };
+    const std::pair<const char *, int> fields[] = {{"TxtPostTitle", 2}, {"Text6", 2}, {"TxtCity", 1},
+                                                   {"Combo1", 2}, {"ComboState", 1}};
+    for (const auto &[name, tab] : fields) {
+        QWidget *field = child<QWidget>(name);
+        auto *combo = qobject_cast<QComboBox *>(field);
+        QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(field);
+        for (const Case &c : cases) {
+            focusOn(tab, field);
+            edit->clear();
+            QTest::keyClicks(edit, "Typed: ");
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QTest::keySequence(edit, QKeySequence::Paste);
+            EXPECT_EQ(window.fieldText(name), "Typed: " + c.field) << name << " " << c.pasted.toStdString();
+            EXPECT_EQ(edit->cursorPosition(), edit->text().size()) << name;
+        }
+        // A text put in from code, as Open does with a line that holds a lone LF.
+        window.setFieldText(name, "from\na file");
+        EXPECT_EQ(window.fieldText(name), "from a file") << name;
+    }
+}
+
+TEST_F(MainWindow, StatusBoxShowsTheStartOfALongText)
+{
+    const QString status = "looking up ip address of http://127.0.0.1:8480/" + QString(200, 'x') + "/links.cgi";
+    window.setStatusText(status);
+    auto *text7 = child<QLineEdit>("Text7");
+    EXPECT_EQ(text7->text(), status);
+    EXPECT_EQ(text7->cursorPosition(), 0);
 }
 
 TEST_F(MainWindow, FieldsCarryTheirTooltipsAndCaptions)

@@ -3,7 +3,9 @@
 #include "gui/shell/Shell.h"
 #include "gui/submission/All_Done.h"
 #include "core/submission/SubmissionRun.h"
+#include "core/submission/RequestBodies.h"
 #include "core/submission/SummaryText.h"
+#include "gui/shell/MessageBox.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -132,6 +135,99 @@ TEST_F(SubmissionWindow, StopShowsItsMessagesAndReturnsToIdle)
     EXPECT_EQ(child<QProgressBar>("ProgressBar1")->value(), 1);
     EXPECT_TRUE(child<QPushButton>("Command1")->isVisible());
     EXPECT_TRUE(summaries.isEmpty());
+}
+
+TEST_F(SubmissionWindow, NewDuringARunChangesNothingThatTheRunSends)
+{
+    writeDatabase(2);
+    server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
+    server.setFault("/ffa/2/links.cgi", {.delay = 300ms});
+    child<QPushButton>("Command1")->click();
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return server.requestCount() == 1; }));
+    child<QAction>("mnuNew")->trigger();
+    ASSERT_EQ(window.fieldText("TxtPostUrl"), "");
+
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return !summaries.isEmpty() && server.requestCount() == 3; }));
+    const auto requests = server.requests();
+    const std::string ffaBody =
+        BuildFfaBody("My Site", "http://mysite.test/", "Personal", "me@mysite.test").toStdString();
+    EXPECT_EQ(requests[0].body, ffaBody);
+    EXPECT_EQ(requests[1].body, ffaBody);
+    EXPECT_EQ(requests[2].path, "/cgi-bin/submit/sitesubmitter.cgi");
+    EXPECT_EQ(requests[2].body, BuildEngineBody("http://mysite.test/", "me@mysite.test").toStdString());
+}
+
+TEST_F(SubmissionWindow, StopNoticeIsDismissedBeforeTheRunEndsOrSummarises)
+{
+    // Real message boxes here: their modal loops keep the run's timer and transfers going.
+    MessageBox::setInterceptor({});
+    struct Case {
+        const char *when;
+        // STOP! is pressed when the status box first shows a text that starts so.
+        QString stopAtStatus;
+        // What the notice stays open for, as a person slow to read it.
+        std::function<bool(int ticksSinceStop)> readLongEnough;
+        QStringList messages;
+        int summaries;
+    };
+    const Case cases[] = {
+        {"during a request", "sending a request to ",
+         [this](int) { return child<QProgressBar>("ProgressBar1")->value() == 1; },
+         {"This might take a momment!", "Stoped"}, 0},
+        {"during the closing pauses", "Now submitting your site to the major FFA Networks",
+         [](int ticks) { return ticks >= 3; }, {"This might take a momment!"}, 1},
+    };
+    writeDatabase(2);
+    server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
+    for (const Case &c : cases) {
+        summaries.clear();
+        int ticks = 0;
+        const auto countTicks = QObject::connect(&window.run().Timer2(), &QTimer::timeout, [&ticks] { ++ticks; });
+        bool stopped = false;
+        const auto pressStop = QObject::connect(child<QLineEdit>("Text7"), &QLineEdit::textChanged, [&](const QString &text) {
+            if (stopped || !text.startsWith(c.stopAtStatus))
+                return;
+            stopped = true;
+            ticks = 0;
+            QTimer::singleShot(0, child<QPushButton>("Command2"), &QPushButton::click);
+        });
+        QStringList shown;
+        int mostOpen = 0;
+        int heldRounds = 0;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            QList<QMessageBox *> open;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                    open.append(box);
+            }
+            mostOpen = std::max(mostOpen, int(open.size()));
+            for (QMessageBox *box : open) {
+                if (!box->property("seen").toBool()) {
+                    box->setProperty("seen", true);
+                    shown.append(box->text());
+                }
+                // Held a few rounds past the moment the run could have gone on.
+                const bool notice = box->text() == "This might take a momment!";
+                if (notice && (!c.readLongEnough(ticks) || ++heldRounds < 5))
+                    continue;
+                if (notice) {
+                    EXPECT_TRUE(summaries.isEmpty()) << c.when << ": the summary came before the notice went";
+                }
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        reader.start(10);
+
+        child<QPushButton>("Command1")->click();
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return stopped && !window.run().isRunning(); }, 20s)) << c.when;
+        EXPECT_EQ(mostOpen, 1) << c.when;
+        EXPECT_EQ(shown, c.messages) << c.when;
+        EXPECT_EQ(summaries.size(), c.summaries) << c.when;
+        EXPECT_TRUE(child<QPushButton>("Command1")->isVisible()) << c.when;
+        QObject::disconnect(countTicks);
+        QObject::disconnect(pressStop);
+    }
 }
 
 TEST_F(SubmissionWindow, ExitDuringARunEndsTheProgramAtOnce)

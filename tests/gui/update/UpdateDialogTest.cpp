@@ -76,6 +76,8 @@ TEST_F(UpdateDialogTest, ASuccessfulDownloadStoresTheFileSaysAllDoneAndShowsNext
     EXPECT_EQ(messages.messages()[0].icon, QMessageBox::NoIcon);
     EXPECT_TRUE(button("Command4")->isVisible());
     EXPECT_EQ(readDatabase(), "http://127.0.0.1:1/ffa/1/links.cgi\r\n");
+    // The status line shows the start of its text, where a person begins to read.
+    EXPECT_EQ(status()->cursorPosition(), 0);
 }
 
 TEST_F(UpdateDialogTest, AFailedDownloadSaysSorryKeepsNextHiddenAndTheOldFile)
