@@ -242,15 +242,22 @@ TEST_F(SubmissionRunTest, EveryRequestFailingStillCompletesWithTheSummary)
 
 TEST_F(SubmissionRunTest, EntriesThatCannotBeStartedFailAndTheRunGoesOn)
 {
+    // Cut at its NUL, the fourth entry would be the address of page 2.
     writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
-              "\r\nftp://127.0.0.1/links.cgi\r\nfile:///etc/hostname\r\n" + pageAddress(1).toUtf8() + "\r\n");
+              "\r\nftp://127.0.0.1/links.cgi\r\nfile:///etc/hostname\r\n" + pageAddress(2).toUtf8()
+                  + QByteArray("\0/x\r\n", 5) + pageAddress(1).toUtf8() + "\r\n");
 
     run.Submit();
     ASSERT_TRUE(finished());
 
-    EXPECT_EQ(view.errorTexts().size(), 3);
-    EXPECT_EQ(ffaRequests().size(), 1u);
-    EXPECT_EQ(view.summaries, QList<qsizetype>{4});
+    const QStringList errors = view.errorTexts();
+    ASSERT_EQ(errors.size(), 4) << errors.join(" | ").toStdString();
+    EXPECT_EQ(errors[3], "error 3 The address holds a NUL character");
+    const auto posts = ffaRequests();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, "/ffa/1/links.cgi");
+    EXPECT_EQ(view.progress, 5);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{5});
 }
 
 TEST_F(SubmissionRunTest, EachRunReadsTheDatabaseAfresh)
