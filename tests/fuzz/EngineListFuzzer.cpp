@@ -46,13 +46,16 @@ std::vector<QByteArray> referenceFields(const QByteArray &text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const bool lineEnd = c == '\r' || c == '\n';
         if (c == '"') {
             inQuotes = !inQuotes;
             pending = true;
-        } else if (!inQuotes && (c == ',' || c == '\r' || c == '\n')) {
+        } else if (lineEnd || (!inQuotes && c == ',')) {
+            // Quotes protect commas; a line end ends the field and any quote left open.
             finish();
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
+            inQuotes = false;
             pending = c == ',';
         } else {
             field.push_back({c, inQuotes});

@@ -88,7 +88,9 @@ qsizetype EngineList::memoryUsed() const
 
 // A field with quotes is assembled over its own bytes: quotes are dropped and toggle
 // protection, and blanks outside them at either end are dropped. The result is never longer
-// than the bytes it comes from, so it fits where it stood.
+// than the bytes it comes from, so it fits where it stood. Quotes protect commas only: were
+// they to protect line ends too, one stray quote would join every later line into one bad
+// address, and none of those pages would be posted to.
 char *EngineList::appendQuotedField(char *p, const char *end)
 {
     char *const begin = p;
@@ -101,7 +103,7 @@ char *EngineList::appendQuotedField(char *p, const char *end)
             inQuotes = !inQuotes;
             continue;
         }
-        if (!inQuotes && (cls == Separator || cls == LineEnd))
+        if (cls == LineEnd || (!inQuotes && cls == Separator))
             break;
         if (!inQuotes && cls == Blank && out == begin)
             continue;

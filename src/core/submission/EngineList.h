@@ -20,8 +20,9 @@ public:
     EngineList &operator=(const EngineList &) = delete;
 
     // Splits engine database text into fields: CR LF, CR, LF and commas end a field; double
-    // quotes are dropped and protect what stands between them; blanks around the unquoted
-    // part of a field are dropped; an empty line is an empty field.
+    // quotes are dropped and protect the commas between them, but a line end always ends a
+    // field, so a stray quote costs one entry and not the rest of the file; blanks around the
+    // unquoted part of a field are dropped; an empty line is an empty field.
     static EngineList parse(QByteArray text);
     // Nothing when the file cannot be read.
     static std::optional<EngineList> load(const QString &path);

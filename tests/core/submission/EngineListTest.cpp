@@ -39,11 +39,14 @@ TEST(EngineList, SplitsFieldsByTheDatabaseRules)
         {"comma at the end", "a,", {"a", ""}},
         {"quotes are dropped", "\"http://a/\"\r\n", {"http://a/"}},
         {"quotes protect commas", "\"http://a/?x=1,2\",b", {"http://a/?x=1,2", "b"}},
-        {"quotes protect line ends", "\"a\r\nb\"\r\nc", {"a\r\nb", "c"}},
+        {"quotes do not protect line ends", "\"a\r\nb\"\r\nc", {"a", "b", "c"}},
         {"blanks around unquoted fields", "  http://a/ \t, b \r\n", {"http://a/", "b"}},
         {"blanks inside quotes stay", " \" a b \" ,c", {" a b ", "c"}},
         {"quote inside a field", "ab\"c,d\"e,f", {"abc,de", "f"}},
-        {"unterminated quote runs to the end", "a,\"b,c\r\nd", {"a", "b,c\r\nd"}},
+        {"unterminated quote ends at its line end", "a,\"b,c\r\nd", {"a", "b,c", "d"}},
+        {"stray quote costs one entry", "http://a/\r\nhttp://b/?q=\"x\r\nhttp://c/\r\nhttp://d/,e\r\n",
+         {"http://a/", "http://b/?q=x", "http://c/", "http://d/", "e"}},
+        {"stray quote keeps its blanks up to the line end", "\"a \nb", {"a ", "b"}},
         {"lone quote", "\"", {""}},
     };
     for (const Case &c : cases)
