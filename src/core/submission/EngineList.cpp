@@ -1,8 +1,11 @@
 #include "core/submission/EngineList.h"
 
+#include "core/files/CodePage.h"
 #include "core/update/DatabaseFilePath.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <array>
 #include <limits>
@@ -37,19 +40,48 @@ unsigned char classOf(char c)
     return Classes[static_cast<unsigned char>(c)];
 }
 
+constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// The characters of a Windows-1252 database, by byte. A byte above 0x7F standing alone is
+// never UTF-8, so the rule of submission files gives its Windows-1252 character; one table
+// from that rule then decodes every field of such a file in the same way.
+const std::array<char16_t, 256> &windows1252Characters()
+{
+    static const std::array<char16_t, 256> characters = [] {
+        std::array<char16_t, 256> table{};
+        for (std::size_t byte = 0; byte < table.size(); ++byte) {
+            const char single = static_cast<char>(byte);
+            table[byte] = CodePage::decode(QByteArrayView(&single, 1)).at(0).unicode();
+        }
+        return table;
+    }();
+    return characters;
+}
+
+QString fromWindows1252(const char *bytes, qsizetype length)
+{
+    const std::array<char16_t, 256> &characters = windows1252Characters();
+    QString text(length, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = QChar(characters[static_cast<unsigned char>(bytes[i])]);
+    return text;
+}
+
 } // namespace
 
 EngineList::~EngineList()
 {
-    unmap();
+    release();
 }
 
 EngineList::EngineList(EngineList &&other) noexcept
     : m_owned(std::move(other.m_owned))
-    , m_mapped(std::exchange(other.m_mapped, nullptr))
-    , m_mappedSize(std::exchange(other.m_mappedSize, 0))
+    , m_buffer(std::exchange(other.m_buffer, nullptr))
+    , m_bufferSize(std::exchange(other.m_bufferSize, 0))
     , m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
+    , m_windows1252(std::exchange(other.m_windows1252, false))
     , m_fields(std::move(other.m_fields))
 {
 }
@@ -57,33 +89,40 @@ EngineList::EngineList(EngineList &&other) noexcept
 EngineList &EngineList::operator=(EngineList &&other) noexcept
 {
     if (this != &other) {
-        unmap();
+        release();
         m_owned = std::move(other.m_owned);
-        m_mapped = std::exchange(other.m_mapped, nullptr);
-        m_mappedSize = std::exchange(other.m_mappedSize, 0);
+        m_buffer = std::exchange(other.m_buffer, nullptr);
+        m_bufferSize = std::exchange(other.m_bufferSize, 0);
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_windows1252 = std::exchange(other.m_windows1252, false);
         m_fields = std::move(other.m_fields);
     }
     return *this;
 }
 
-void EngineList::unmap()
+void EngineList::release()
 {
-    if (m_mapped)
-        munmap(m_mapped, std::size_t(m_mappedSize));
-    m_mapped = nullptr;
+    if (m_buffer)
+        munmap(m_buffer, std::size_t(m_bufferSize));
+    m_buffer = nullptr;
 }
 
 QString EngineList::at(qsizetype index) const
 {
     const Field &field = m_fields[std::size_t(index)];
-    return QString::fromUtf8(m_data + field.begin, field.length);
+    if (m_windows1252)
+        return fromWindows1252(m_data + field.begin, field.length);
+    // Only the mark at the start of the file is dropped; one that starts a later field is a
+    // character of that address, which QString::fromUtf8 would drop too.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(m_data + field.begin, field.length));
 }
 
 qsizetype EngineList::memoryUsed() const
 {
-    return m_size + qsizetype(m_fields.capacity() * sizeof(Field));
+    const qsizetype text = m_buffer ? m_bufferSize : m_owned.size();
+    return text + qsizetype(m_fields.capacity() * sizeof(Field));
 }
 
 // A field with quotes is assembled over its own bytes: quotes are dropped and toggle
@@ -121,7 +160,7 @@ EngineList EngineList::parse(QByteArray text)
     list.m_owned = std::move(text);
     list.m_data = list.m_owned.data();
     list.m_size = list.m_owned.size();
-    list.parseFields();
+    list.splitText();
     return list;
 }
 
@@ -149,14 +188,27 @@ std::optional<EngineList> EngineList::load(const QString &path)
             ::close(fd);
             return std::nullopt;
         }
-        list.m_mapped = static_cast<char *>(mapped);
-        list.m_mappedSize = info.st_size;
-        list.m_data = list.m_mapped;
+        list.m_buffer = static_cast<char *>(mapped);
+        list.m_bufferSize = info.st_size;
+        list.m_data = list.m_buffer;
         list.m_size = info.st_size;
     }
     ::close(fd);
-    list.parseFields();
+    list.splitText();
     return list;
+}
+
+void EngineList::splitText()
+{
+    // The mark tells how the text is written; it is no part of the first address.
+    if (QByteArrayView(m_data, m_size).startsWith(Utf8ByteOrderMark)) {
+        m_data += Utf8ByteOrderMark.size();
+        m_size -= Utf8ByteOrderMark.size();
+    }
+    // Decided for the whole file, as for submission files: an address of a Windows-1252 file
+    // whose bytes happen to form UTF-8 still reads as Windows-1252.
+    m_windows1252 = !QByteArrayView(m_data, m_size).isValidUtf8();
+    parseFields();
 }
 
 void EngineList::parseFields()

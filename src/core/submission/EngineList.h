@@ -7,8 +7,9 @@
 #include <vector>
 
 // The FFA page addresses of one run, in file order. The entries stay where they stand in the
-// text of the database, which is mapped rather than copied: a database of a million lines
-// costs little more than the file, and reading it touches each byte once.
+// text of the database, which is mapped rather than copied, and are decoded one by one as the
+// run reaches them: a database of a million lines costs little more than the file, and
+// reading it touches each byte once.
 class EngineList
 {
 public:
@@ -23,6 +24,9 @@ public:
     // quotes are dropped and protect the commas between them, but a line end always ends a
     // field, so a stray quote costs one entry and not the rest of the file; blanks around the
     // unquoted part of a field are dropped; an empty line is an empty field.
+    // The text is UTF-8 when all of it is valid UTF-8, and Windows-1252 otherwise, as the
+    // databases of the classic program's day are, so that no byte is ever replaced and every
+    // request goes to the address the file names. A leading UTF-8 byte-order mark is dropped.
     static EngineList parse(QByteArray text);
     // Nothing when the file cannot be read.
     static std::optional<EngineList> load(const QString &path);
@@ -41,15 +45,17 @@ private:
         quint32 length;
     };
 
+    void splitText();
     void parseFields();
     char *appendQuotedField(char *p, const char *end);
-    void unmap();
+    void release();
 
-    QByteArray m_owned;     // text given in memory,
-    char *m_mapped = nullptr; // or a private, copy-on-write mapping of the file
-    qsizetype m_mappedSize = 0;
+    QByteArray m_owned;       // text given in memory,
+    char *m_buffer = nullptr; // or a private, copy-on-write mapping of the file
+    qsizetype m_bufferSize = 0;
     char *m_data = nullptr;
     qsizetype m_size = 0;
+    bool m_windows1252 = false;
     std::vector<Field> m_fields;
 };
 

@@ -18,7 +18,8 @@ QStringList entries(const EngineList &list)
 
 } // namespace
 
-TEST(EngineList, SplitsFieldsByTheDatabaseRules)
+// Every case is read both from memory and from a file, which take different ways to the text.
+TEST(EngineList, SplitsAndDecodesFieldsByTheDatabaseRules)
 {
     struct Case {
         const char *what;
@@ -48,14 +49,36 @@ TEST(EngineList, SplitsFieldsByTheDatabaseRules)
          {"http://a/", "http://b/?q=x", "http://c/", "http://d/", "e"}},
         {"stray quote keeps its blanks up to the line end", "\"a \nb", {"a ", "b"}},
         {"lone quote", "\"", {""}},
+        {"UTF-8", "http://b\xC3\xBC" "cher.test/\r\n", {u"http://b\u00FCcher.test/"_qs}},
+        {"UTF-8 beyond 16 bits", "http://\xF0\x9F\x98\x80.test/", {u"http://\U0001F600.test/"_qs}},
+        {"Windows-1252", "http://caf\xE9.test/\r\nhttp://\x80\x81\x9F.test/\r\n",
+         {u"http://caf\u00E9.test/"_qs, u"http://\u20AC\u0081\u0178.test/"_qs}},
+        // Read alone, "\xC3\xA9" would be "\u00E9"; the one byte that is no UTF-8 decides.
+        {"one rule for the whole file", "http://\xC3\xA9/\r\nhttp://caf\xE9/\r\n",
+         {u"http://\u00C3\u00A9/"_qs, u"http://caf\u00E9/"_qs}},
+        {"truncated UTF-8 at the end", "http://a/\xC3", {u"http://a/\u00C3"_qs}},
+        {"overlong UTF-8", "http://\xC0\xAF/", {u"http://\u00C0\u00AF/"_qs}},
+        {"UTF-8 of a surrogate", "http://\xED\xA0\x80/", {u"http://\u00ED\u00A0\u20AC/"_qs}},
+        {"byte-order mark", "\xEF\xBB\xBFhttp://a/\r\nhttp://b/", {"http://a/", "http://b/"}},
+        {"byte-order mark before a quote", "\xEF\xBB\xBF\"http://a/,1\"", {"http://a/,1"}},
+        {"byte-order mark of a Windows-1252 file", "\xEF\xBB\xBFhttp://caf\xE9/", {u"http://caf\u00E9/"_qs}},
+        {"only the leading byte-order mark is dropped", "a\r\n\xEF\xBB\xBF" "b", {"a", u"\uFEFFb"_qs}},
+        {"NUL stays in its entry", QByteArray("http://a/\0b\r\nc", 14),
+         {QStringView(u"http://a/\0b", 11).toString(), "c"}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(entries(EngineList::parse(c.text)), c.fields) << c.what;
-}
-
-TEST(EngineList, EntriesAreDecodedAsUtf8)
-{
-    EXPECT_EQ(EngineList::parse("http://b\xc3\xbc" "cher.test/\r\n").at(0), u"http://b\u00fccher.test/"_qs);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("lot.vl");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(entries(EngineList::parse(c.text)), c.fields);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.text), c.text.size());
+        file.close();
+        const auto loaded = LoadEngineList(path);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(entries(*loaded), c.fields);
+    }
 }
 
 TEST(EngineList, LoadsTheFileAfreshOrReportsItUnreadable)
