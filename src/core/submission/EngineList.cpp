@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -65,6 +67,37 @@ QString fromWindows1252(const char *bytes, qsizetype length)
     QChar *out = text.data();
     for (qsizetype i = 0; i < length; ++i)
         out[i] = QChar(characters[static_cast<unsigned char>(bytes[i])]);
+    return text;
+}
+
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+// Writable memory for the text of a database, which the copy fills. Fresh memory faulted in
+// page by page costs far more than reading and splitting the file: on the benchmark's
+// 1,000,000-line database, 4 KiB pages cost about 170 ms of CPU when the copy faults them in,
+// 100 ms when populated in bulk, and 14 ms as 2 MiB pages, against some 20 ms for the rest of
+// the load. So the memory starts on a 2 MiB boundary, where the system may back it with such
+// pages, and is populated before the copy. Nothing when no memory is left; bytes holds the
+// length to unmap.
+char *mapTextMemory(std::size_t &bytes)
+{
+    const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t length = (bytes + pageSize - 1) / pageSize * pageSize;
+    void *mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                        -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    // The address space around the boundary was never touched; it goes back at once.
+    char *const space = static_cast<char *>(mapped);
+    const std::size_t head = (HugePage - reinterpret_cast<std::uintptr_t>(space) % HugePage) % HugePage;
+    char *const text = space + head;
+    if (head > 0)
+        munmap(space, head);
+    munmap(text + length, HugePage - head);
+    // Both are hints: without them the copy faults the pages in itself, only more slowly.
+    madvise(text, length, MADV_HUGEPAGE);
+    madvise(text, length, MADV_POPULATE_WRITE);
+    bytes = length;
     return text;
 }
 
@@ -167,35 +200,53 @@ EngineList EngineList::parse(QByteArray text)
 std::optional<EngineList> EngineList::load(const QString &path)
 {
     // Without O_NONBLOCK, opening a pipe in place of the file would wait for a writer for ever;
-    // the check below turns it away like any other file that is not a regular one.
+    // readFile() turns it away like any other file that is not a regular one.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || info.st_size > std::numeric_limits<quint32>::max()) {
-        ::close(fd);
-        return std::nullopt;
-    }
     EngineList list;
-    if (info.st_size > 0) {
-        // Private and writable: fields with quotes are assembled in place, which copies only
-        // the pages they stand on. The program replaces lot.vl by renaming a new file over
-        // it, so the mapped text stays intact while a run uses it.
-        void *mapped = mmap(nullptr, std::size_t(info.st_size), PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        list.m_buffer = static_cast<char *>(mapped);
-        list.m_bufferSize = info.st_size;
-        list.m_data = list.m_buffer;
-        list.m_size = info.st_size;
-    }
+    const bool read = list.readFile(fd);
     ::close(fd);
+    if (!read)
+        return std::nullopt;
     list.splitText();
     return list;
+}
+
+// The whole file is copied in, never mapped: a mapping of lot.vl would show a file rewritten
+// in place to the rest of the run as slices of the new bytes at the old offsets, and would end
+// the program with SIGBUS once the file was cut shorter.
+bool EngineList::readFile(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > std::numeric_limits<quint32>::max())
+        return false;
+    if (info.st_size == 0)
+        return true;
+    // Fields with quotes are assembled in place, so the memory is writable; unmapping gives it
+    // back to the system as soon as the run ends.
+    std::size_t mapped = std::size_t(info.st_size);
+    m_buffer = mapTextMemory(mapped);
+    if (!m_buffer)
+        return false;
+    m_bufferSize = qsizetype(mapped);
+    const qsizetype size = info.st_size;
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, m_buffer + filled, std::size_t(size - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        // Cut shorter since fstat(): what it holds now is the database.
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    m_data = m_buffer;
+    m_size = filled;
+    return true;
 }
 
 void EngineList::splitText()

@@ -6,10 +6,11 @@
 #include <optional>
 #include <vector>
 
-// The FFA page addresses of one run, in file order. The entries stay where they stand in the
-// text of the database, which is mapped rather than copied, and are decoded one by one as the
-// run reaches them: a database of a million lines costs little more than the file, and
-// reading it touches each byte once.
+// The FFA page addresses of one run, in file order. load() reads the whole database into
+// memory of the list's own and closes the file at once, so a run posts to what lot.vl held
+// when it began, whatever an editor, a copy or a download does to the file afterwards. The
+// entries stay where they stand in that text and are decoded one by one as the run reaches
+// them: a database of a million lines costs little more than the file.
 class EngineList
 {
 public:
@@ -45,13 +46,14 @@ private:
         quint32 length;
     };
 
+    bool readFile(int fd);
     void splitText();
     void parseFields();
     char *appendQuotedField(char *p, const char *end);
     void release();
 
     QByteArray m_owned;       // text given in memory,
-    char *m_buffer = nullptr; // or a private, copy-on-write mapping of the file
+    char *m_buffer = nullptr; // or the file read into an anonymous mapping
     qsizetype m_bufferSize = 0;
     char *m_data = nullptr;
     qsizetype m_size = 0;

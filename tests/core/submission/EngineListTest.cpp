@@ -105,6 +105,26 @@ TEST(EngineList, LoadsTheFileAfreshOrReportsItUnreadable)
     EXPECT_FALSE(LoadEngineList(path).has_value());
 }
 
+TEST(EngineList, KeepsWhatTheFileHeldWhenLoadedWhateverHappensToItLater)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("lot.vl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("http://a/links.cgi\r\n\"http://b/?x=1,2\"\r\nhttp://c/links.cgi\r\n");
+    file.close();
+    const auto list = LoadEngineList(path);
+    ASSERT_TRUE(list.has_value());
+
+    // In place, as an editor or cp does: other bytes at the same offsets, then nothing at all.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("http://x/\r\nhttp://y/\r\n");
+    file.close();
+    EXPECT_EQ(list->at(0), "http://a/links.cgi");
+    ASSERT_TRUE(file.resize(0));
+    EXPECT_EQ(entries(*list), QStringList({"http://a/links.cgi", "http://b/?x=1,2", "http://c/links.cgi"}));
+}
+
 TEST(EngineList, HoldsMoreThanSixteenBitsOfEntries)
 {
     QByteArray text;
