@@ -1,5 +1,13 @@
-// Reading the engine database: LoadEngineList against two anchors measured on the same
-// cached file in the same run, a plain std::getline split and a bare memchr scan.
+// Reading the engine database: LoadEngineList against anchors measured on the same cached
+// file in the same run: a plain std::getline split, a bare memchr scan of text in memory, and
+// four ways of bringing the file into memory, each followed by that scan.
+//
+// LoadEngineList copies the file into memory of its own instead of mapping it, so that a run
+// keeps the entries lot.vl held at its start however the file is rewritten meanwhile. What the
+// copy costs against the mapping it replaced is AnchorReadInto2MiBPagesThenScan, the copy the
+// list makes, against AnchorMapFileThenScan. The other two show why the list's memory is
+// populated as 2 MiB pages: fresh 4 KiB pages, faulted in one by one by the copy or in bulk
+// before it, cost several times the whole rest of the load on this kind of VM.
 #include "core/submission/EngineList.h"
 
 #include <benchmark/benchmark.h>
@@ -7,10 +15,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,20 +85,102 @@ void AnchorGetlineSplit(benchmark::State &state)
     setBytes(state);
 }
 
+std::size_t countLines(const char *text, std::size_t size)
+{
+    std::size_t lines = 0;
+    for (const char *p = text, *end = p + size;
+         (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+        ++lines;
+    return lines;
+}
+
 void AnchorMemchrScanOfMemory(benchmark::State &state)
 {
     QFile file(databaseFile());
     if (!file.open(QIODevice::ReadOnly))
         std::abort();
     const QByteArray text = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(countLines(text.constData(), std::size_t(text.size())));
+    setBytes(state);
+}
+
+// Opens the database and passes its descriptor and size to the body, which brings the text into
+// memory and scans it.
+template<typename Body>
+void withDatabaseFile(benchmark::State &state, Body body)
+{
+    const QByteArray name = QFile::encodeName(databaseFile());
     for (auto _ : state) {
-        std::size_t lines = 0;
-        for (const char *p = text.constData(), *end = p + text.size();
-             (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
-            ++lines;
-        benchmark::DoNotOptimize(lines);
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || fstat(fd, &info) != 0)
+            std::abort();
+        benchmark::DoNotOptimize(body(fd, std::size_t(info.st_size)));
+        ::close(fd);
     }
     setBytes(state);
+}
+
+void readWhole(int fd, char *buffer, std::size_t size)
+{
+    for (std::size_t filled = 0; filled < size;) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got <= 0)
+            std::abort();
+        filled += std::size_t(got);
+    }
+}
+
+void AnchorMapFileThenScan(benchmark::State &state)
+{
+    withDatabaseFile(state, [](int fd, std::size_t size) {
+        void *text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text == MAP_FAILED)
+            std::abort();
+        const std::size_t lines = countLines(static_cast<const char *>(text), size);
+        munmap(text, size);
+        return lines;
+    });
+}
+
+// Anonymous memory, populated before the copy; with hugePages it starts on a 2 MiB boundary and
+// is offered to the system for 2 MiB pages, as LoadEngineList does.
+std::size_t readIntoPopulatedMemoryThenScan(int fd, std::size_t size, bool hugePages)
+{
+    constexpr std::size_t HugePage = std::size_t(2) << 20;
+    void *mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        std::abort();
+    char *const space = static_cast<char *>(mapped);
+    char *const text = hugePages ? space + (HugePage - reinterpret_cast<std::uintptr_t>(space) % HugePage) % HugePage
+                                 : space;
+    if (hugePages)
+        madvise(text, size, MADV_HUGEPAGE);
+    madvise(text, size, MADV_POPULATE_WRITE);
+    readWhole(fd, text, size);
+    const std::size_t lines = countLines(text, size);
+    munmap(mapped, size + HugePage);
+    return lines;
+}
+
+void AnchorReadInto2MiBPagesThenScan(benchmark::State &state)
+{
+    withDatabaseFile(state, [](int fd, std::size_t size) { return readIntoPopulatedMemoryThenScan(fd, size, true); });
+}
+
+void AnchorReadIntoPopulated4KiBPagesThenScan(benchmark::State &state)
+{
+    withDatabaseFile(state, [](int fd, std::size_t size) { return readIntoPopulatedMemoryThenScan(fd, size, false); });
+}
+
+void AnchorReadIntoFreshMemoryThenScan(benchmark::State &state)
+{
+    withDatabaseFile(state, [](int fd, std::size_t size) {
+        const std::unique_ptr<char[]> text(new char[size]);
+        readWhole(fd, text.get(), size);
+        return countLines(text.get(), size);
+    });
 }
 
 } // namespace
@@ -91,4 +188,8 @@ void AnchorMemchrScanOfMemory(benchmark::State &state)
 BENCHMARK(LoadEngineListFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnchorGetlineSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnchorMemchrScanOfMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnchorMapFileThenScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnchorReadInto2MiBPagesThenScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnchorReadIntoPopulated4KiBPagesThenScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnchorReadIntoFreshMemoryThenScan)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

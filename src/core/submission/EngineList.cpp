@@ -1,10 +1,15 @@
 #include "core/submission/EngineList.h"
 
+#include "core/files/CodePage.h"
 #include "core/update/DatabaseFilePath.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -37,19 +42,79 @@ unsigned char classOf(char c)
     return Classes[static_cast<unsigned char>(c)];
 }
 
+constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// The characters of a Windows-1252 database, by byte. A byte above 0x7F standing alone is
+// never UTF-8, so the rule of submission files gives its Windows-1252 character; one table
+// from that rule then decodes every field of such a file in the same way.
+const std::array<char16_t, 256> &windows1252Characters()
+{
+    static const std::array<char16_t, 256> characters = [] {
+        std::array<char16_t, 256> table{};
+        for (std::size_t byte = 0; byte < table.size(); ++byte) {
+            const char single = static_cast<char>(byte);
+            table[byte] = CodePage::decode(QByteArrayView(&single, 1)).at(0).unicode();
+        }
+        return table;
+    }();
+    return characters;
+}
+
+QString fromWindows1252(const char *bytes, qsizetype length)
+{
+    const std::array<char16_t, 256> &characters = windows1252Characters();
+    QString text(length, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = QChar(characters[static_cast<unsigned char>(bytes[i])]);
+    return text;
+}
+
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+// Writable memory for the text of a database, which the copy fills. Fresh memory faulted in
+// page by page costs far more than reading and splitting the file: on the benchmark's
+// 1,000,000-line database, 4 KiB pages cost about 170 ms of CPU when the copy faults them in,
+// 100 ms when populated in bulk, and 14 ms as 2 MiB pages, against some 20 ms for the rest of
+// the load. So the memory starts on a 2 MiB boundary, where the system may back it with such
+// pages, and is populated before the copy. Nothing when no memory is left; bytes holds the
+// length to unmap.
+char *mapTextMemory(std::size_t &bytes)
+{
+    const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t length = (bytes + pageSize - 1) / pageSize * pageSize;
+    void *mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                        -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    // The address space around the boundary was never touched; it goes back at once.
+    char *const space = static_cast<char *>(mapped);
+    const std::size_t head = (HugePage - reinterpret_cast<std::uintptr_t>(space) % HugePage) % HugePage;
+    char *const text = space + head;
+    if (head > 0)
+        munmap(space, head);
+    munmap(text + length, HugePage - head);
+    // Both are hints: without them the copy faults the pages in itself, only more slowly.
+    madvise(text, length, MADV_HUGEPAGE);
+    madvise(text, length, MADV_POPULATE_WRITE);
+    bytes = length;
+    return text;
+}
+
 } // namespace
 
 EngineList::~EngineList()
 {
-    unmap();
+    release();
 }
 
 EngineList::EngineList(EngineList &&other) noexcept
     : m_owned(std::move(other.m_owned))
-    , m_mapped(std::exchange(other.m_mapped, nullptr))
-    , m_mappedSize(std::exchange(other.m_mappedSize, 0))
+    , m_buffer(std::exchange(other.m_buffer, nullptr))
+    , m_bufferSize(std::exchange(other.m_bufferSize, 0))
     , m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
+    , m_windows1252(std::exchange(other.m_windows1252, false))
     , m_fields(std::move(other.m_fields))
 {
 }
@@ -57,38 +122,47 @@ EngineList::EngineList(EngineList &&other) noexcept
 EngineList &EngineList::operator=(EngineList &&other) noexcept
 {
     if (this != &other) {
-        unmap();
+        release();
         m_owned = std::move(other.m_owned);
-        m_mapped = std::exchange(other.m_mapped, nullptr);
-        m_mappedSize = std::exchange(other.m_mappedSize, 0);
+        m_buffer = std::exchange(other.m_buffer, nullptr);
+        m_bufferSize = std::exchange(other.m_bufferSize, 0);
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_windows1252 = std::exchange(other.m_windows1252, false);
         m_fields = std::move(other.m_fields);
     }
     return *this;
 }
 
-void EngineList::unmap()
+void EngineList::release()
 {
-    if (m_mapped)
-        munmap(m_mapped, std::size_t(m_mappedSize));
-    m_mapped = nullptr;
+    if (m_buffer)
+        munmap(m_buffer, std::size_t(m_bufferSize));
+    m_buffer = nullptr;
 }
 
 QString EngineList::at(qsizetype index) const
 {
     const Field &field = m_fields[std::size_t(index)];
-    return QString::fromUtf8(m_data + field.begin, field.length);
+    if (m_windows1252)
+        return fromWindows1252(m_data + field.begin, field.length);
+    // Only the mark at the start of the file is dropped; one that starts a later field is a
+    // character of that address, which QString::fromUtf8 would drop too.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(m_data + field.begin, field.length));
 }
 
 qsizetype EngineList::memoryUsed() const
 {
-    return m_size + qsizetype(m_fields.capacity() * sizeof(Field));
+    const qsizetype text = m_buffer ? m_bufferSize : m_owned.size();
+    return text + qsizetype(m_fields.capacity() * sizeof(Field));
 }
 
 // A field with quotes is assembled over its own bytes: quotes are dropped and toggle
 // protection, and blanks outside them at either end are dropped. The result is never longer
-// than the bytes it comes from, so it fits where it stood.
+// than the bytes it comes from, so it fits where it stood. Quotes protect commas only: were
+// they to protect line ends too, one stray quote would join every later line into one bad
+// address, and none of those pages would be posted to.
 char *EngineList::appendQuotedField(char *p, const char *end)
 {
     char *const begin = p;
@@ -101,7 +175,7 @@ char *EngineList::appendQuotedField(char *p, const char *end)
             inQuotes = !inQuotes;
             continue;
         }
-        if (!inQuotes && (cls == Separator || cls == LineEnd))
+        if (cls == LineEnd || (!inQuotes && cls == Separator))
             break;
         if (!inQuotes && cls == Blank && out == begin)
             continue;
@@ -119,42 +193,73 @@ EngineList EngineList::parse(QByteArray text)
     list.m_owned = std::move(text);
     list.m_data = list.m_owned.data();
     list.m_size = list.m_owned.size();
-    list.parseFields();
+    list.splitText();
     return list;
 }
 
 std::optional<EngineList> EngineList::load(const QString &path)
 {
     // Without O_NONBLOCK, opening a pipe in place of the file would wait for a writer for ever;
-    // the check below turns it away like any other file that is not a regular one.
+    // readFile() turns it away like any other file that is not a regular one.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || info.st_size > std::numeric_limits<quint32>::max()) {
-        ::close(fd);
-        return std::nullopt;
-    }
     EngineList list;
-    if (info.st_size > 0) {
-        // Private and writable: fields with quotes are assembled in place, which copies only
-        // the pages they stand on. The program replaces lot.vl by renaming a new file over
-        // it, so the mapped text stays intact while a run uses it.
-        void *mapped = mmap(nullptr, std::size_t(info.st_size), PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        list.m_mapped = static_cast<char *>(mapped);
-        list.m_mappedSize = info.st_size;
-        list.m_data = list.m_mapped;
-        list.m_size = info.st_size;
-    }
+    const bool read = list.readFile(fd);
     ::close(fd);
-    list.parseFields();
+    if (!read)
+        return std::nullopt;
+    list.splitText();
     return list;
+}
+
+// The whole file is copied in, never mapped: a mapping of lot.vl would show a file rewritten
+// in place to the rest of the run as slices of the new bytes at the old offsets, and would end
+// the program with SIGBUS once the file was cut shorter.
+bool EngineList::readFile(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > std::numeric_limits<quint32>::max())
+        return false;
+    if (info.st_size == 0)
+        return true;
+    // Fields with quotes are assembled in place, so the memory is writable; unmapping gives it
+    // back to the system as soon as the run ends.
+    std::size_t mapped = std::size_t(info.st_size);
+    m_buffer = mapTextMemory(mapped);
+    if (!m_buffer)
+        return false;
+    m_bufferSize = qsizetype(mapped);
+    const qsizetype size = info.st_size;
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, m_buffer + filled, std::size_t(size - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        // Cut shorter since fstat(): what it holds now is the database.
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    m_data = m_buffer;
+    m_size = filled;
+    return true;
+}
+
+void EngineList::splitText()
+{
+    // The mark tells how the text is written; it is no part of the first address.
+    if (QByteArrayView(m_data, m_size).startsWith(Utf8ByteOrderMark)) {
+        m_data += Utf8ByteOrderMark.size();
+        m_size -= Utf8ByteOrderMark.size();
+    }
+    // Decided for the whole file, as for submission files: an address of a Windows-1252 file
+    // whose bytes happen to form UTF-8 still reads as Windows-1252.
+    m_windows1252 = !QByteArrayView(m_data, m_size).isValidUtf8();
+    parseFields();
 }
 
 void EngineList::parseFields()

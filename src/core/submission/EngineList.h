@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
-// The FFA page addresses of one run, in file order. The entries stay where they stand in the
-// text of the database, which is mapped rather than copied: a database of a million lines
-// costs little more than the file, and reading it touches each byte once.
+// The FFA page addresses of one run, in file order. load() reads the whole database into
+// memory of the list's own and closes the file at once, so a run posts to what lot.vl held
+// when it began, whatever an editor, a copy or a download does to the file afterwards. The
+// entries stay where they stand in that text and are decoded one by one as the run reaches
+// them: a database of a million lines costs little more than the file.
 class EngineList
 {
 public:
@@ -20,8 +22,12 @@ public:
     EngineList &operator=(const EngineList &) = delete;
 
     // Splits engine database text into fields: CR LF, CR, LF and commas end a field; double
-    // quotes are dropped and protect what stands between them; blanks around the unquoted
-    // part of a field are dropped; an empty line is an empty field.
+    // quotes are dropped and protect the commas between them, but a line end always ends a
+    // field, so a stray quote costs one entry and not the rest of the file; blanks around the
+    // unquoted part of a field are dropped; an empty line is an empty field.
+    // The text is UTF-8 when all of it is valid UTF-8, and Windows-1252 otherwise, as the
+    // databases of the classic program's day are, so that no byte is ever replaced and every
+    // request goes to the address the file names. A leading UTF-8 byte-order mark is dropped.
     static EngineList parse(QByteArray text);
     // Nothing when the file cannot be read.
     static std::optional<EngineList> load(const QString &path);
@@ -40,15 +46,18 @@ private:
         quint32 length;
     };
 
+    bool readFile(int fd);
+    void splitText();
     void parseFields();
     char *appendQuotedField(char *p, const char *end);
-    void unmap();
+    void release();
 
-    QByteArray m_owned;     // text given in memory,
-    char *m_mapped = nullptr; // or a private, copy-on-write mapping of the file
-    qsizetype m_mappedSize = 0;
+    QByteArray m_owned;       // text given in memory,
+    char *m_buffer = nullptr; // or the file read into an anonymous mapping
+    qsizetype m_bufferSize = 0;
     char *m_data = nullptr;
     qsizetype m_size = 0;
+    bool m_windows1252 = false;
     std::vector<Field> m_fields;
 };
 

@@ -153,10 +153,12 @@ InetTransfer::Request Inet::Private::request(const QString &url) const
 
 void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
 {
+    // curl takes the address as a C string: it would send the request to the part before a NUL.
+    const bool addressHoldsNul = request.url.contains('\0');
     auto transfer = std::make_unique<InetTransfer>(std::move(request), [this](int state) {
         m_reports.push_back(progress(state));
     });
-    CURLcode result = m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
+    CURLcode result = addressHoldsNul ? CURLE_URL_MALFORMAT : m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
     if (result == CURLE_OK) {
         if (curl_multi_add_handle(m_multi, transfer->handle()) == CURLM_OK) {
             m_active.push_back(Active{std::move(transfer), waiter});
@@ -164,7 +166,8 @@ void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
         }
         result = CURLE_FAILED_INIT;
     }
-    const InetTransfer::Outcome outcome = InetTransfer::failure(result);
+    const InetTransfer::Outcome outcome = InetTransfer::failure(
+        result, addressHoldsNul ? QStringLiteral("The address holds a NUL character") : QString());
     m_reports.push_back(Report{icError, outcome.code, outcome.info, waiter, std::nullopt});
     m_flushTimer.start(0);
 }

@@ -18,7 +18,8 @@ QStringList entries(const EngineList &list)
 
 } // namespace
 
-TEST(EngineList, SplitsFieldsByTheDatabaseRules)
+// Every case is read both from memory and from a file, which take different ways to the text.
+TEST(EngineList, SplitsAndDecodesFieldsByTheDatabaseRules)
 {
     struct Case {
         const char *what;
@@ -39,20 +40,45 @@ TEST(EngineList, SplitsFieldsByTheDatabaseRules)
         {"comma at the end", "a,", {"a", ""}},
         {"quotes are dropped", "\"http://a/\"\r\n", {"http://a/"}},
         {"quotes protect commas", "\"http://a/?x=1,2\",b", {"http://a/?x=1,2", "b"}},
-        {"quotes protect line ends", "\"a\r\nb\"\r\nc", {"a\r\nb", "c"}},
+        {"quotes do not protect line ends", "\"a\r\nb\"\r\nc", {"a", "b", "c"}},
         {"blanks around unquoted fields", "  http://a/ \t, b \r\n", {"http://a/", "b"}},
         {"blanks inside quotes stay", " \" a b \" ,c", {" a b ", "c"}},
         {"quote inside a field", "ab\"c,d\"e,f", {"abc,de", "f"}},
-        {"unterminated quote runs to the end", "a,\"b,c\r\nd", {"a", "b,c\r\nd"}},
+        {"unterminated quote ends at its line end", "a,\"b,c\r\nd", {"a", "b,c", "d"}},
+        {"stray quote costs one entry", "http://a/\r\nhttp://b/?q=\"x\r\nhttp://c/\r\nhttp://d/,e\r\n",
+         {"http://a/", "http://b/?q=x", "http://c/", "http://d/", "e"}},
+        {"stray quote keeps its blanks up to the line end", "\"a \nb", {"a ", "b"}},
         {"lone quote", "\"", {""}},
+        {"UTF-8", "http://b\xC3\xBC" "cher.test/\r\n", {u"http://b\u00FCcher.test/"_qs}},
+        {"UTF-8 beyond 16 bits", "http://\xF0\x9F\x98\x80.test/", {u"http://\U0001F600.test/"_qs}},
+        {"Windows-1252", "http://caf\xE9.test/\r\nhttp://\x80\x81\x9F.test/\r\n",
+         {u"http://caf\u00E9.test/"_qs, u"http://\u20AC\u0081\u0178.test/"_qs}},
+        // Read alone, "\xC3\xA9" would be "\u00E9"; the one byte that is no UTF-8 decides.
+        {"one rule for the whole file", "http://\xC3\xA9/\r\nhttp://caf\xE9/\r\n",
+         {u"http://\u00C3\u00A9/"_qs, u"http://caf\u00E9/"_qs}},
+        {"truncated UTF-8 at the end", "http://a/\xC3", {u"http://a/\u00C3"_qs}},
+        {"overlong UTF-8", "http://\xC0\xAF/", {u"http://\u00C0\u00AF/"_qs}},
+        {"UTF-8 of a surrogate", "http://\xED\xA0\x80/", {u"http://\u00ED\u00A0\u20AC/"_qs}},
+        {"byte-order mark", "\xEF\xBB\xBFhttp://a/\r\nhttp://b/", {"http://a/", "http://b/"}},
+        {"byte-order mark before a quote", "\xEF\xBB\xBF\"http://a/,1\"", {"http://a/,1"}},
+        {"byte-order mark of a Windows-1252 file", "\xEF\xBB\xBFhttp://caf\xE9/", {u"http://caf\u00E9/"_qs}},
+        {"only the leading byte-order mark is dropped", "a\r\n\xEF\xBB\xBF" "b", {"a", u"\uFEFFb"_qs}},
+        {"NUL stays in its entry", QByteArray("http://a/\0b\r\nc", 14),
+         {QStringView(u"http://a/\0b", 11).toString(), "c"}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(entries(EngineList::parse(c.text)), c.fields) << c.what;
-}
-
-TEST(EngineList, EntriesAreDecodedAsUtf8)
-{
-    EXPECT_EQ(EngineList::parse("http://b\xc3\xbc" "cher.test/\r\n").at(0), u"http://b\u00fccher.test/"_qs);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("lot.vl");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(entries(EngineList::parse(c.text)), c.fields);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.text), c.text.size());
+        file.close();
+        const auto loaded = LoadEngineList(path);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(entries(*loaded), c.fields);
+    }
 }
 
 TEST(EngineList, LoadsTheFileAfreshOrReportsItUnreadable)
@@ -77,6 +103,26 @@ TEST(EngineList, LoadsTheFileAfreshOrReportsItUnreadable)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path));
     EXPECT_FALSE(LoadEngineList(path).has_value());
+}
+
+TEST(EngineList, KeepsWhatTheFileHeldWhenLoadedWhateverHappensToItLater)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("lot.vl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("http://a/links.cgi\r\n\"http://b/?x=1,2\"\r\nhttp://c/links.cgi\r\n");
+    file.close();
+    const auto list = LoadEngineList(path);
+    ASSERT_TRUE(list.has_value());
+
+    // In place, as an editor or cp does: other bytes at the same offsets, then nothing at all.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("http://x/\r\nhttp://y/\r\n");
+    file.close();
+    EXPECT_EQ(list->at(0), "http://a/links.cgi");
+    ASSERT_TRUE(file.resize(0));
+    EXPECT_EQ(entries(*list), QStringList({"http://a/links.cgi", "http://b/?x=1,2", "http://c/links.cgi"}));
 }
 
 TEST(EngineList, HoldsMoreThanSixteenBitsOfEntries)

@@ -75,6 +75,8 @@ TEST_F(InetTest, AddressesThatAreNotWebAddressesEndInErrorWithoutAnyTraffic)
         int code;
     } cases[] = {
         {QString(), CURLE_URL_MALFORMAT},
+        // Cut at the NUL, it would be an address of the test server.
+        {url(server, "/ffa/1/links.cgi") + QChar(u'\0') + QStringLiteral("/x"), CURLE_URL_MALFORMAT},
         {QStringLiteral("file://") + untouched, CURLE_UNSUPPORTED_PROTOCOL},
         {QStringLiteral("file://") + secret, CURLE_UNSUPPORTED_PROTOCOL},
         {QString::fromStdString("ftp://127.0.0.1:" + port + "/x"), CURLE_UNSUPPORTED_PROTOCOL},

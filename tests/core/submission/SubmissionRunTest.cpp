@@ -347,15 +347,22 @@ TEST_F(SubmissionRunTest, EveryRequestFailingStillCompletesWithTheSummary)
 
 TEST_F(SubmissionRunTest, EntriesThatCannotBeStartedFailAndTheRunGoesOn)
 {
+    // Cut at its NUL, the fourth entry would be the address of page 2.
     writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
-              "\r\nftp://127.0.0.1/links.cgi\r\nfile:///etc/hostname\r\n" + pageAddress(1).toUtf8() + "\r\n");
+              "\r\nftp://127.0.0.1/links.cgi\r\nfile:///etc/hostname\r\n" + pageAddress(2).toUtf8()
+                  + QByteArray("\0/x\r\n", 5) + pageAddress(1).toUtf8() + "\r\n");
 
     run.Submit();
     ASSERT_TRUE(finished());
 
-    EXPECT_EQ(view.errorTexts().size(), 3);
-    EXPECT_EQ(ffaRequests().size(), 1u);
-    EXPECT_EQ(view.summaries, QList<qsizetype>{4});
+    const QStringList errors = view.errorTexts();
+    ASSERT_EQ(errors.size(), 4) << errors.join(" | ").toStdString();
+    EXPECT_EQ(errors[3], "error 3 The address holds a NUL character");
+    const auto posts = ffaRequests();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, "/ffa/1/links.cgi");
+    EXPECT_EQ(view.progress, 5);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{5});
 }
 
 TEST_F(SubmissionRunTest, EachRunReadsTheDatabaseAfresh)
@@ -373,6 +380,48 @@ TEST_F(SubmissionRunTest, EachRunReadsTheDatabaseAfresh)
     EXPECT_EQ(paths, (std::vector<std::string>{"/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/7/links.cgi",
                                                 "/ffa/8/links.cgi", "/ffa/9/links.cgi"}));
     EXPECT_EQ(view.summaries, (QList<qsizetype>{2, 3}));
+}
+
+// Editors, cp and shell redirects write lot.vl in place, on the same inode; a download
+// replaces it whole. Either way the run goes on with what it read at its start.
+TEST_F(SubmissionRunTest, ADatabaseRewrittenInPlaceAndCutShortDuringARunChangesNothingOfTheRun)
+{
+    const QString path = TestEnvironment::dataHome() + "/velocast3/lot.vl";
+    writeDatabase({1, 2, 3, 4});
+    const auto inode = [&] {
+        struct stat info {};
+        return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t original = inode();
+    int requestsEnded = 0;
+    view.onStatus = [&](const QString &text) {
+        if (!text.startsWith("resquest completed - ") && !text.startsWith("error "))
+            return;
+        ++requestsEnded;
+        QFile file(path);
+        if (requestsEnded == 1) {
+            // Other pages, and shorter lines, so that old offsets land inside other addresses.
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("http://127.0.0.1:1/9\r\nhttp://127.0.0.1:1/8\r\n");
+        } else if (requestsEnded == 2) {
+            ASSERT_TRUE(file.resize(0));
+        }
+    };
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(inode(), original);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    std::vector<std::string> paths;
+    for (const auto &request : ffaRequests())
+        paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/3/links.cgi",
+                                                "/ffa/4/links.cgi"}));
+    EXPECT_TRUE(view.errorTexts().isEmpty()) << view.errorTexts().join(" | ").toStdString();
+    EXPECT_TRUE(view.statusTexts.contains("resquest completed - " + pageAddress(4)));
+    EXPECT_EQ(run.PageCount(), 4);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{4});
 }
 
 TEST_F(SubmissionRunTest, RefusedDetailsLeaveTheTitleInTheCaptionAndSendNothing)
