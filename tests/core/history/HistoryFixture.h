@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@
 class HistoryFixture : public ::testing::Test
 {
 protected:
+    // ctest runs each case in its own process and folder; a whole binary run shares one.
+    void SetUp() override
+    {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(historyPath() + QLatin1String(suffix));
+    }
+
     QString historyPath() const { return HistoryDatabase::defaultPath(); }
 
     std::shared_ptr<HistoryDatabase> openHistory() const
