@@ -1,0 +1,130 @@
+// The run history's cost to a run and to the History window: recording 10,000 and 1,000,000
+// targets through RunRecorder in batches of one second of a loopback run, and opening the
+// first page of a 1,000,000-target run from a fresh connection.
+#include "core/history/HistoryDatabase.h"
+#include "core/history/RunHistory.h"
+#include "core/history/RunRecorder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+// A loopback FFA request takes about 150 µs, so a second of a run is this many targets.
+constexpr qint64 TargetsPerSecond = 6667;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+TargetRecord targetAt(qint64 position, const QString &excerpt)
+{
+    TargetRecord target;
+    target.position = position;
+    target.address = QStringLiteral("http://127.0.%1.%2:8480/ffa/%3/links.cgi")
+                         .arg(position / 250 % 250).arg(position % 250 + 1).arg(position);
+    target.state = 12;
+    target.httpStatus = position % 10 ? 200 : 404;
+    target.startedAt = QDateTime::currentDateTimeUtc();
+    target.nameLookupMs = 0.01;
+    target.connectMs = 0.05;
+    target.firstByteMs = 0.12;
+    target.totalMs = 0.15;
+    target.bytesReceived = 1500;
+    target.answerExcerpt = excerpt;
+    return target;
+}
+
+// The targets a run hands over, made before the clock runs: their making is the run's work.
+QList<TargetRecord> finishedTargets(qint64 count)
+{
+    const QString excerpt = TargetRecord::excerptOf(QByteArray(1500, 'a'));
+    QList<TargetRecord> targets;
+    targets.reserve(count);
+    for (qint64 position = 1; position <= count; ++position)
+        targets.append(targetAt(position, excerpt));
+    return targets;
+}
+
+// Records a whole run into the history at path; the run's id.
+qint64 recordRun(const QString &path, const QList<TargetRecord> &targets)
+{
+    RunRecorder recorder(path);
+    QObject::connect(&recorder, &RunRecorder::historyUnavailable, [](const QString &reason) {
+        std::fprintf(stderr, "history unavailable: %s\n", qPrintable(reason));
+        std::abort();
+    });
+    RunStart start;
+    start.url = QStringLiteral("http://site.example/");
+    start.pages = targets.size();
+    const auto runId = recorder.beginRun(start);
+    for (const TargetRecord &target : targets) {
+        recorder.recordTarget(target);
+        if (target.position % TargetsPerSecond == 0)
+            recorder.flush();
+    }
+    recorder.endRun(RunOutcome::Completed);
+    return runId.value_or(0);
+}
+
+void removeHistory(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void BM_RecordRun(benchmark::State &state)
+{
+    const QString path = folder().filePath(QStringLiteral("record.sqlite"));
+    const QList<TargetRecord> targets = finishedTargets(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeHistory(path);
+        state.ResumeTiming();
+        recordRun(path, targets);
+    }
+    state.counters["us_per_target"] = benchmark::Counter(
+        double(state.range(0)) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    removeHistory(path);
+}
+BENCHMARK(BM_RecordRun)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordRun)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_OpenFirstPageOfMillionTargetRun(benchmark::State &state)
+{
+    const QString path = folder().filePath(QStringLiteral("million.sqlite"));
+    static const qint64 runId = recordRun(path, finishedTargets(1'000'000));
+    for (auto _ : state) {
+        auto opened = HistoryDatabase::open(path);
+        if (!opened)
+            std::abort();
+        const RunHistory history(opened.value());
+        const auto runs = history.runs(100);
+        const auto page = history.targets(runId, {0, 200, state.range(0) != 0});
+        benchmark::DoNotOptimize(runs);
+        if (!page || page->isEmpty())
+            std::abort();
+    }
+}
+BENCHMARK(BM_OpenFirstPageOfMillionTargetRun)->Arg(0)->Arg(1)->ArgName("only_not_accepted")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "core/history/HistorySchema.h"
+
+#include "core/history/HistorySql.h"
+#include "core/history/TargetVerdict.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace HistorySchema {
+
+namespace {
+
+QStringList statements()
+{
+    return {
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS runs (
+            id INTEGER PRIMARY KEY,
+            started_at TEXT NOT NULL,
+            ended_at TEXT,
+            outcome TEXT NOT NULL DEFAULT 'running'
+                CHECK (outcome IN ('running', 'completed', 'stopped', 'interrupted')),
+            front_end TEXT NOT NULL CHECK (front_end IN ('window', 'command line')),
+            kind TEXT NOT NULL CHECK (kind IN ('all', 'not accepted', 'resume')),
+            parent_run INTEGER REFERENCES runs(id) ON DELETE SET NULL,
+            title TEXT NOT NULL,
+            url TEXT NOT NULL,
+            email TEXT NOT NULL,
+            category TEXT NOT NULL,
+            description TEXT NOT NULL,
+            database_sha256 TEXT,
+            pages INTEGER NOT NULL,
+            accepted INTEGER NOT NULL DEFAULT 0,
+            refused INTEGER NOT NULL DEFAULT 0,
+            failed INTEGER NOT NULL DEFAULT 0,
+            search_engines_status INTEGER,
+            search_engines_error TEXT,
+            indexnow_status INTEGER,
+            indexnow_error TEXT,
+            process_id INTEGER,
+            process_start TEXT))"),
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS targets (
+            run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
+            position INTEGER NOT NULL CHECK (position >= 1),
+            address TEXT NOT NULL,
+            state INTEGER CHECK (state IN (11, 12)),
+            http_status INTEGER,
+            error TEXT,
+            started_at TEXT,
+            name_lookup_ms REAL,
+            connect_ms REAL,
+            tls_ms REAL,
+            first_byte_ms REAL,
+            total_ms REAL,
+            bytes_received INTEGER,
+            answer_excerpt TEXT,
+            PRIMARY KEY (run_id, position)))"),
+        // Deleting a run would otherwise scan every run for children to detach.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_parent ON runs(parent_run)"),
+        // Only the targets worth a second look: "show not accepted" and "Resubmit Not
+        // Accepted" page through a million-target run without reading the accepted ones.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS targets_not_accepted ON targets(run_id, position) WHERE %1")
+            .arg(TargetVerdicts::notAcceptedCondition()),
+        // Finding the runs to check for a dead process at every opening.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
+    };
+}
+
+} // namespace
+
+std::optional<QString> ensure(const QSqlDatabase &database)
+{
+    if (auto refused = HistorySql::beginWrite(database))
+        return refused;
+    auto failed = [&database](QString reason) {
+        HistorySql::rollback(database);
+        return std::optional<QString>(std::move(reason));
+    };
+    QSqlQuery version(database);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        return failed(HistorySql::failure(QStringLiteral("Cannot read the history's version"), version));
+    const int found = version.value(0).toInt();
+    version.finish();
+    for (const QString &statement : statements()) {
+        if (auto refused = HistorySql::exec(database, statement))
+            return failed(*refused);
+    }
+    // A file from a newer Velocast keeps its number; its added columns do not disturb us.
+    if (found < Version) {
+        if (auto refused = HistorySql::exec(database, QStringLiteral("PRAGMA user_version = %1").arg(Version)))
+            return failed(*refused);
+    }
+    return HistorySql::commit(database);
+}
+
+} // namespace HistorySchema

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The tables of history.sqlite. They are an interface in their own right: people read them
+// with sqlite3, so names and meanings stay; later versions only add columns and tables, and
+// raise PRAGMA user_version as they migrate.
+//
+// runs: one row per run, newest has the highest id.
+//   id, started_at, ended_at (ISO 8601 UTC text with milliseconds; ended_at NULL while running),
+//   outcome ('running', 'completed', 'stopped', 'interrupted'), front_end ('window',
+//   'command line'), kind ('all', 'not accepted', 'resume'), parent_run (the run a resubmit or
+//   resume came from, else NULL), title, url, email, category, description (the details
+//   sent), database_sha256 (of the lot.vl text read, NULL for a resubmit), pages (targets in
+//   the run), accepted, refused, failed (targets so far, kept up to date with every batch of
+//   rows written), search_engines_status, search_engines_error, indexnow_status,
+//   indexnow_error (NULL when no request was sent or no answer came), process_id and
+//   process_start (which process writes a running run, to tell a crashed run from a live one).
+//   An interrupted run's ended_at is the started_at of its last target row written (its own
+//   started_at when it has none): the last moment the history knows it was alive.
+// targets: one row per target tried, written when the target has ended.
+//   run_id, position (1-based within the run), address, state (11 error, 12 completed),
+//   http_status, error, started_at, name_lookup_ms, connect_ms, tls_ms, first_byte_ms,
+//   total_ms (milliseconds from the request's start, fractions allowed), bytes_received,
+//   answer_excerpt (the first KiB of the answer as text). Accepted means state 12 with a 2xx
+//   status, refused state 12 with any other, failed state 11.
+namespace HistorySchema {
+
+constexpr int Version = 1;
+
+// Creates whatever is missing and records the version; the reason when it cannot.
+std::optional<QString> ensure(const QSqlDatabase &database);
+
+} // namespace HistorySchema

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The few steps every access to the run history takes, each turning a failure into a reason
+// that names what was being done and carries SQLite's own text.
+namespace HistorySql {
+
+// The reason for a failed statement or connection.
+QString failure(const QString &what, const QSqlQuery &query);
+QString failure(const QString &what, const QSqlDatabase &database);
+
+// Prepares sql on query (made on database); the reason when SQLite refuses it.
+std::optional<QString> prepare(QSqlQuery &query, const QString &sql);
+// Executes a prepared statement; the reason when it fails.
+std::optional<QString> exec(QSqlQuery &query, const QString &what);
+// Prepares and executes a statement without values.
+std::optional<QString> exec(const QSqlDatabase &database, const QString &sql);
+
+// NULL for an unset value, so sqlite3 shows "no value" rather than 0 or an empty text.
+template <typename T>
+QVariant valueOrNull(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+QVariant textOrNull(const QString &text);
+// Qt binds a null QString as NULL; a field left empty is still text.
+QVariant text(const QString &text);
+
+// A write transaction that takes the write lock at once: a deferred one that reads first
+// may fail with "database is locked" at its first write without waiting out the busy
+// time-out, when another process wrote in between.
+// busy, when given, tells whether it failed because another connection kept the write lock
+// past the busy time-out: the same write may well succeed a moment later.
+std::optional<QString> beginWrite(const QSqlDatabase &database, bool *busy = nullptr);
+std::optional<QString> commit(const QSqlDatabase &database);
+void rollback(const QSqlDatabase &database);
+
+} // namespace HistorySql

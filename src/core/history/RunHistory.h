@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/history/HistoryDatabase.h"
+#include "core/history/HistoryResult.h"
+#include "core/history/RunRecord.h"
+#include "core/history/TargetRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// What the History window, the command line's "history" command, "Resubmit Not Accepted" and
+// "Resume" read from the history, and deleting a run. Every query reads only what it shows:
+// the runs list takes its counts from the runs table, and targets come a page at a time in
+// position order, so a run of a million targets opens as fast as a small one.
+class RunHistory
+{
+public:
+    explicit RunHistory(std::shared_ptr<HistoryDatabase> database);
+
+    // Newest first; limit < 0 for all of them.
+    HistoryResult<QList<RunRecord>> runs(qsizetype limit = -1) const;
+    // Nothing in the value when there is no such run.
+    HistoryResult<std::optional<RunRecord>> run(qint64 runId) const;
+
+    // Which targets of a run to read: those after a position (keyset paging, so the cost of
+    // a page does not grow with how far the reader has scrolled), at most limit of them.
+    struct TargetPage {
+        qint64 afterPosition = 0;
+        qsizetype limit = 200;
+        bool onlyNotAccepted = false;
+    };
+    HistoryResult<QList<TargetRecord>> targets(qint64 runId, const TargetPage &page) const;
+    // Every address a run did not get accepted, in position order: the next run's list for
+    // "Resubmit Not Accepted".
+    HistoryResult<QStringList> notAcceptedAddresses(qint64 runId) const;
+    // The highest position a run has tried (0 for none): "Resume" goes on after it.
+    HistoryResult<qint64> lastPositionTried(qint64 runId) const;
+
+    // Removes the run and its targets; runs resubmitted from it keep theirs and lose the link.
+    std::optional<QString> deleteRun(qint64 runId);
+
+    HistoryDatabase &database() const { return *m_database; }
+
+private:
+    std::shared_ptr<HistoryDatabase> m_database;
+};

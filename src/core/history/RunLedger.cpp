@@ -1,0 +1,136 @@
+#include "core/history/RunLedger.h"
+
+#include "core/history/HistorySql.h"
+#include "core/history/HistoryTime.h"
+#include "core/history/ProcessIdentity.h"
+
+#include <QSqlQuery>
+
+RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database) : m_database(std::move(database))
+{
+}
+
+HistoryResult<qint64> RunLedger::beginRun(const RunStart &run)
+{
+    QSqlQuery insert(m_database->connection());
+    if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO runs
+            (started_at, outcome, front_end, kind, parent_run, title, url, email, category, description,
+             database_sha256, pages, process_id, process_start)
+            VALUES (?, 'running', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
+        return HistoryResult<qint64>::failure(*refused);
+    const qint64 processId = ProcessIdentity::currentId();
+    for (const QVariant &value : {
+             QVariant(HistoryTime::now()),
+             QVariant(RunVocabulary::text(run.frontEnd)),
+             QVariant(RunVocabulary::text(run.kind)),
+             HistorySql::valueOrNull(run.parentRun),
+             HistorySql::text(run.title),
+             HistorySql::text(run.url),
+             HistorySql::text(run.email),
+             HistorySql::text(run.category),
+             HistorySql::text(run.description),
+             HistorySql::textOrNull(run.databaseSha256),
+             QVariant(run.pages),
+             QVariant(processId),
+             QVariant(ProcessIdentity::startOf(processId)),
+         })
+        insert.addBindValue(value);
+    if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the start of the run")))
+        return HistoryResult<qint64>::failure(*refused);
+    return insert.lastInsertId().toLongLong();
+}
+
+std::optional<QString> RunLedger::appendTargets(qint64 runId, const QList<TargetRecord> &targets)
+{
+    m_lastAppendWasBusy = false;
+    if (targets.isEmpty())
+        return std::nullopt;
+    const QSqlDatabase database = m_database->connection();
+    if (auto refused = HistorySql::beginWrite(database, &m_lastAppendWasBusy))
+        return refused;
+    if (auto refused = insertTargets(runId, targets)) {
+        HistorySql::rollback(database);
+        return refused;
+    }
+    return HistorySql::commit(database);
+}
+
+std::optional<QString> RunLedger::insertTargets(qint64 runId, const QList<TargetRecord> &targets)
+{
+    const QSqlDatabase database = m_database->connection();
+    QSqlQuery insert(database);
+    if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO targets
+            (run_id, position, address, state, http_status, error, started_at, name_lookup_ms, connect_ms,
+             tls_ms, first_byte_ms, total_ms, bytes_received, answer_excerpt)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
+        return refused;
+    qint64 accepted = 0;
+    qint64 refusedCount = 0;
+    qint64 failed = 0;
+    for (const TargetRecord &target : targets) {
+        insert.bindValue(0, runId);
+        insert.bindValue(1, target.position);
+        insert.bindValue(2, HistorySql::text(target.address));
+        insert.bindValue(3, HistorySql::valueOrNull(target.state));
+        insert.bindValue(4, HistorySql::valueOrNull(target.httpStatus));
+        insert.bindValue(5, HistorySql::textOrNull(target.error));
+        insert.bindValue(6, target.startedAt.isValid() ? QVariant(HistoryTime::text(target.startedAt)) : QVariant());
+        insert.bindValue(7, HistorySql::valueOrNull(target.nameLookupMs));
+        insert.bindValue(8, HistorySql::valueOrNull(target.connectMs));
+        insert.bindValue(9, HistorySql::valueOrNull(target.tlsMs));
+        insert.bindValue(10, HistorySql::valueOrNull(target.firstByteMs));
+        insert.bindValue(11, HistorySql::valueOrNull(target.totalMs));
+        insert.bindValue(12, HistorySql::valueOrNull(target.bytesReceived));
+        insert.bindValue(13, HistorySql::textOrNull(target.answerExcerpt));
+        if (auto refused = HistorySql::exec(
+                insert, QStringLiteral("Cannot record target %1 of run %2").arg(target.position).arg(runId)))
+            return refused;
+        switch (target.verdict()) {
+        case TargetVerdict::Accepted:
+            ++accepted;
+            break;
+        case TargetVerdict::Refused:
+            ++refusedCount;
+            break;
+        case TargetVerdict::Failed:
+            ++failed;
+            break;
+        }
+    }
+    QSqlQuery counts(database);
+    if (auto refused = HistorySql::prepare(counts, QStringLiteral(
+            "UPDATE runs SET accepted = accepted + ?, refused = refused + ?, failed = failed + ? WHERE id = ?")))
+        return refused;
+    for (const qint64 value : {accepted, refusedCount, failed, runId})
+        counts.addBindValue(value);
+    if (auto refused = HistorySql::exec(counts, QStringLiteral("Cannot count the targets of run %1").arg(runId)))
+        return refused;
+    if (counts.numRowsAffected() != 1)
+        return QStringLiteral("Run %1 is no longer in the history").arg(runId);
+    return std::nullopt;
+}
+
+std::optional<QString> RunLedger::endRun(qint64 runId, RunOutcome outcome)
+{
+    QSqlQuery update(m_database->connection());
+    if (auto refused = HistorySql::prepare(update, QStringLiteral(
+            "UPDATE runs SET outcome = ?, ended_at = ?, process_id = NULL, process_start = NULL WHERE id = ?")))
+        return refused;
+    update.addBindValue(RunVocabulary::text(outcome));
+    update.addBindValue(HistoryTime::now());
+    update.addBindValue(runId);
+    return HistorySql::exec(update, QStringLiteral("Cannot record the end of run %1").arg(runId));
+}
+
+std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStatus,
+                                                      const QString &error)
+{
+    QSqlQuery update(m_database->connection());
+    if (auto refused = HistorySql::prepare(update, QStringLiteral(
+            "UPDATE runs SET search_engines_status = ?, search_engines_error = ? WHERE id = ?")))
+        return refused;
+    update.addBindValue(HistorySql::valueOrNull(httpStatus));
+    update.addBindValue(HistorySql::textOrNull(error));
+    update.addBindValue(runId);
+    return HistorySql::exec(update, QStringLiteral("Cannot record the search-engine answer of run %1").arg(runId));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/history/HistoryDatabase.h"
+#include "core/history/HistoryResult.h"
+#include "core/history/RunStart.h"
+#include "core/history/RunVocabulary.h"
+#include "core/history/TargetRecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Writes runs into the history: the run's row when it begins, its target rows in batches,
+// and its ending. Each call is one transaction, so a reader in another process sees a batch
+// whole or not at all, and the run's counts always match its rows.
+class RunLedger
+{
+public:
+    explicit RunLedger(std::shared_ptr<HistoryDatabase> database);
+
+    // The new run's id; it stays 'running', owned by this process, until endRun.
+    HistoryResult<qint64> beginRun(const RunStart &run);
+    // Adds the rows and their verdicts to the run's counts; the reason when it cannot.
+    std::optional<QString> appendTargets(qint64 runId, const QList<TargetRecord> &targets);
+    // Whether the last appendTargets failed only because another writer held the file past
+    // the busy time-out; nothing was written, and the same rows may be tried again.
+    bool lastAppendWasBusy() const { return m_lastAppendWasBusy; }
+    std::optional<QString> endRun(qint64 runId, RunOutcome outcome);
+    // May come after endRun: the answer of the search-engine request can arrive late. No
+    // status and an empty error leave the columns NULL (no request, or no answer yet).
+    std::optional<QString> recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error);
+
+    HistoryDatabase &database() const { return *m_database; }
+
+private:
+    std::optional<QString> insertTargets(qint64 runId, const QList<TargetRecord> &targets);
+
+    std::shared_ptr<HistoryDatabase> m_database;
+    bool m_lastAppendWasBusy = false;
+};

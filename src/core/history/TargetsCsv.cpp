@@ -1,0 +1,88 @@
+#include "core/history/TargetsCsv.h"
+
+#include "core/files/SafeFile.h"
+#include "core/history/HistoryTime.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace TargetsCsv {
+
+namespace {
+
+QString field(const QString &text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(),
+                                         [](QChar character) { return special.contains(character); });
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+template <typename T>
+QString number(const std::optional<T> &value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+// Microseconds are what the transfer measures; more digits would only be noise.
+QString number(const std::optional<double> &milliseconds)
+{
+    return milliseconds ? QString::number(*milliseconds, 'f', 3) : QString();
+}
+
+} // namespace
+
+QByteArray header()
+{
+    return "position,address,state,verdict,http_status,error,started_at,name_lookup_ms,connect_ms,tls_ms,"
+           "first_byte_ms,total_ms,bytes_received,answer_excerpt\r\n";
+}
+
+QByteArray rows(const QList<TargetRecord> &targets)
+{
+    QString text;
+    for (const TargetRecord &target : targets) {
+        const QStringList fields{
+            QString::number(target.position),
+            field(target.address),
+            number(target.state),
+            TargetVerdicts::text(target.verdict()),
+            number(target.httpStatus),
+            field(target.error),
+            target.startedAt.isValid() ? HistoryTime::text(target.startedAt) : QString(),
+            number(target.nameLookupMs),
+            number(target.connectMs),
+            number(target.tlsMs),
+            number(target.firstByteMs),
+            number(target.totalMs),
+            number(target.bytesReceived),
+            field(target.answerExcerpt),
+        };
+        text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+std::optional<QString> exportRun(const RunHistory &history, qint64 runId, const QString &path)
+{
+    QByteArray csv = header();
+    RunHistory::TargetPage page;
+    page.limit = 10000;
+    for (;;) {
+        const auto targets = history.targets(runId, page);
+        if (!targets)
+            return targets.error();
+        if (targets->isEmpty())
+            break;
+        csv += rows(*targets);
+        page.afterPosition = targets->constLast().position;
+    }
+    return SafeFile::write(path, csv);
+}
+
+} // namespace TargetsCsv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/history/RunHistory.h"
+#include "core/history/TargetRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A run's targets as a CSV file for spreadsheets: UTF-8, CR LF line ends, a header line with
+// the targets table's column names plus the verdict, and RFC 4180 quoting.
+namespace TargetsCsv {
+
+QByteArray header();
+QByteArray rows(const QList<TargetRecord> &targets);
+
+// Writes every target of the run to path through SafeFile, so a failure leaves an earlier
+// file there as it was; the reason when it cannot.
+std::optional<QString> exportRun(const RunHistory &history, qint64 runId, const QString &path);
+
+} // namespace TargetsCsv
