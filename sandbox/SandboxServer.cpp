@@ -217,6 +217,8 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         return;
     }
 
+    if (!fault.retryAfter.empty())
+        response.set_header("Retry-After", fault.retryAfter);
     if (fault.generatedBytes > 0) {
         provideGenerated(response, fault.generatedBytes, fault.chunked, index);
         return;

@@ -76,6 +76,8 @@ public:
         // usual answer: none of it is held in memory, so far more than fits can be sent.
         // Its length is announced unless chunked is set too.
         std::size_t generatedBytes = 0;
+        // Send a Retry-After header with this value along with the answer.
+        std::string retryAfter{};
     };
 
     SandboxServer();
