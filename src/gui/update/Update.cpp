@@ -1,6 +1,6 @@
 #include "gui/update/Update.h"
 
-#include "core/settings/ProgramSettings.h"
+#include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
 #include "gui/shell/MessageBox.h"
@@ -97,11 +97,11 @@ Update::Update(Shell &shell, QWidget *parent)
 // The stored time-out doubles as the first-run marker.
 void Update::Form_Load()
 {
-    if (!ProgramSettings::Get(QStringLiteral("inet"), QStringLiteral("Timeout")).isEmpty())
+    const TransferSettings::FirstRun firstRun = TransferSettings::recordFirstRun();
+    if (!firstRun.isFirst)
         return;
-    if (const auto error = ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"),
-                                                 QStringLiteral("30")))
-        MessageBox::show(this, *error, QMessageBox::Warning);
+    if (firstRun.saveError)
+        MessageBox::show(this, *firstRun.saveError, QMessageBox::Warning);
     MessageBox::show(this,
                      QStringLiteral("If this is the first time running Velocast, \n"
                                     "You must update the Database for it to work!"),
