@@ -114,13 +114,14 @@ void Update::Command1_Click()
 {
     const QPointer<Update> alive(this);
     setFetching(true);
-    const bool stored = DatabaseDownload::run(*m_inet1);
+    const DatabaseDownload::Result result = DatabaseDownload::run(*m_inet1);
     if (!alive)
         return;
     setFetching(false);
     if (std::exchange(m_abandoned, false))
         return;
-    if (!stored) {
+    // One text for every failure, the one users know; the reason is not shown.
+    if (!result.stored()) {
         MessageBox::show(this, QStringLiteral("Sorry Could not Save File"));
         return;
     }
