@@ -55,12 +55,7 @@ CURLcode InetTransfer::setUp()
             return CURLE_OUT_OF_MEMORY;
         m_headers = extended;
     }
-    const QByteArray userAgent = QStringLiteral("%1/%2.%3.%4")
-                                     .arg(ApplicationInfo::title())
-                                     .arg(ApplicationInfo::versionMajor())
-                                     .arg(ApplicationInfo::versionMinor())
-                                     .arg(ApplicationInfo::versionRevision())
-                                     .toUtf8();
+    const QByteArray userAgent = ApplicationInfo::userAgent().toUtf8();
 
     CURLcode result = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {

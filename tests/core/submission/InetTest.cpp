@@ -88,6 +88,7 @@ TEST_F(InetTest, ExecutePostsTheExactBodyWithTheGivenHeaderAndReportsEveryState)
     EXPECT_EQ(requests[0].body, body.toUtf8().toStdString());
     EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_FALSE(requests[0].hasHeader("Expect"));
+    EXPECT_EQ(requests[0].header("User-Agent"), "Velocast/3.5.6");
 }
 
 TEST_F(InetTest, AddressesThatAreNotWebAddressesEndInErrorWithoutAnyTraffic)
