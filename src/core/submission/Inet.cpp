@@ -89,7 +89,7 @@ public:
     void abandon(Waiter *waiter);
 
     int m_timeout = 0;
-    int m_idleLimit = 300;
+    int m_idleLimit = InetTransfer::DefaultIdleSeconds;
     QString m_proxy;
     int m_responseCode = 0;
     QString m_responseInfo;
@@ -294,13 +294,13 @@ void Inet::Private::flush()
     while (alive && !m_reports.empty()) {
         Report report = std::move(m_reports.front());
         m_reports.pop_front();
-        const bool final = report.state == icError || report.state == icResponseCompleted;
-        if (final) {
+        const bool isFinal = report.state == icError || report.state == icResponseCompleted;
+        if (isFinal) {
             m_responseCode = report.outcome.responseCode;
             m_responseInfo = report.outcome.responseInfo;
         }
         emit inet->StateChanged(report.state);
-        if (final && alive)
+        if (isFinal && alive)
             emit inet->finished(report.outcome);
         // The waiter lives on its OpenURL's stack, whatever the slot did to this object.
         if (report.waiter)

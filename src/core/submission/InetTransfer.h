@@ -17,6 +17,8 @@
 class InetTransfer
 {
 public:
+    static constexpr int DefaultIdleSeconds = 300;
+
     struct Request {
         QByteArray url;
         bool post = false;
@@ -24,7 +26,7 @@ public:
         QList<QByteArray> headerLines;
         int timeoutSeconds = 0;
         // With no time-out, how long the request may go without a byte either way.
-        int idleSeconds = 300;
+        int idleSeconds = DefaultIdleSeconds;
         QByteArray proxy;
         // A download follows redirects, keeps the body and needs a 2xx status.
         bool download = false;
