@@ -3,6 +3,9 @@
 // same addresses one after the other in the same process, as the anchor.
 //
 //   ffa_phase FILE                  both, over the addresses in FILE
+//   ffa_phase --run-only FILE       the run alone, its closing search-engine request
+//                                   included; prints microseconds per request first on
+//                                   its line, for a harness that times its own anchor
 //   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
 //                                   milliseconds; prints the run's CPU time over wall time
 #include "sandbox/SandboxServer.h"
@@ -20,6 +23,7 @@
 #include <curl/curl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,12 +35,21 @@ public:
                             "Measures the FFA phase", "Computers"};
     QElapsedTimer clock;
     qint64 ffaPhaseNs = -1;
+    qint64 endedNs = -1;
     double cpuSecondsAtEnd = 0;
     bool ended = false;
+    // Only a completed run shows the summary, and only a completed run sends the
+    // search-engine request.
+    bool completed = false;
 
     SubmissionFields submissionFields() const override { return fields; }
     void setCaption(const QString &) override {}
-    void setRunning(bool running) override { ended = !running; }
+    void setRunning(bool running) override
+    {
+        ended = !running;
+        if (ended)
+            endedNs = clock.nsecsElapsed();
+    }
     void setStatusText(const QString &) override {}
     void setProgress(qsizetype value, qsizetype maximum) override
     {
@@ -46,7 +59,7 @@ public:
         }
     }
     void showMessage(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void showSummary(qsizetype) override {}
+    void showSummary(qsizetype) override { completed = true; }
 
     static double threadCpuSeconds()
     {
@@ -114,6 +127,41 @@ void runFfaPhase(HeadlessView &view)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// The whole run, from "Submit!" to the end of its search-engine request, which the run
+// itself does not wait for.
+double runOnlyNanoseconds(HeadlessView &view)
+{
+    SubmissionRun run(view);
+    run.setPauseInterval(std::chrono::milliseconds(0));
+    qint64 engineRequestEndedNs = -1;
+    QObject::connect(&run.Inet2(), &Inet::finished, [&] { engineRequestEndedNs = view.clock.nsecsElapsed(); });
+    view.clock.start();
+    run.Submit();
+    // Bounded: every request ends, at the latest by the time-out of the settings below.
+    while (!view.ended || (view.completed && engineRequestEndedNs < 0))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!view.completed)
+        qFatal("the run did not complete");
+    return double(std::max(view.endedNs, engineRequestEndedNs));
+}
+
+// Puts FILE in place of lot.vl and points the search-engine request at the host of its
+// first address; returns the addresses.
+QStringList installDatabase(const QString &file, const QString &home, const QString &database)
+{
+    const QStringList addresses = readAddresses(file);
+    if (addresses.isEmpty())
+        qFatal("no addresses in %s", qPrintable(file));
+    QFile::remove(database);
+    QDir().mkpath(QFileInfo(database).absolutePath());
+    if (!QFile::copy(file, database))
+        qFatal("cannot copy %s", qPrintable(file));
+    const QUrl first(addresses.first());
+    writeFile(home + QStringLiteral("/config/velocast3/endpoints.conf"),
+              "SubmissionHost=" + first.authority().toUtf8() + "\n");
+    return addresses;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -149,20 +197,21 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (args.size() == 3 && args[1] == QLatin1String("--run-only")) {
+        const QStringList addresses = installDatabase(args[2], home.path(), database);
+        const double nanoseconds = runOnlyNanoseconds(view);
+        const qsizetype requests = addresses.size() + 1;
+        std::printf("%.1f us per request (%lld requests: %lld FFA pages and the search-engine request, %.3f s)\n",
+                    nanoseconds / 1e3 / double(requests), static_cast<long long>(requests),
+                    static_cast<long long>(addresses.size()), nanoseconds / 1e9);
+        return 0;
+    }
+
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: ffa_phase FILE | ffa_phase --slow-server MS N\n");
+        std::fprintf(stderr, "usage: ffa_phase FILE | ffa_phase --run-only FILE | ffa_phase --slow-server MS N\n");
         return 2;
     }
-    const QStringList addresses = readAddresses(args[1]);
-    if (addresses.isEmpty())
-        qFatal("no addresses in %s", qPrintable(args[1]));
-    QFile::remove(database);
-    QDir().mkpath(QFileInfo(database).absolutePath());
-    if (!QFile::copy(args[1], database))
-        qFatal("cannot copy %s", qPrintable(args[1]));
-    const QUrl first(addresses.first());
-    writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
-              "SubmissionHost=" + first.authority().toUtf8() + "\n");
+    const QStringList addresses = installDatabase(args[1], home.path(), database);
 
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const QByteArray body = BuildFfaBody(view.fields.title, view.fields.url, view.fields.category,

@@ -7,6 +7,8 @@ namespace SafeFile {
 std::optional<QString> write(const QString &path, QByteArrayView data)
 {
     QSaveFile file(path);
+    // Only where the folder refuses the temporary file for want of permission.
+    file.setDirectWriteFallback(true);
     // Unbuffered, so that a write that fails says why at once instead of at a later flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();

@@ -13,7 +13,7 @@ bool IndexNowBatchOutcome::accepted() const
 IndexNowSubmission::IndexNowSubmission(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_inet, &Inet::StateChanged, this, &IndexNowSubmission::onStateChanged);
+    connect(&m_inet, &Inet::finished, this, &IndexNowSubmission::onFinished);
 }
 
 std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
@@ -74,9 +74,9 @@ void IndexNowSubmission::sendNext()
                    QString::fromLatin1(IndexNowRequestBody::ContentTypeHeader));
 }
 
-void IndexNowSubmission::onStateChanged(int state)
+void IndexNowSubmission::onFinished(const TransferOutcome &transfer)
 {
-    if (!m_running || (state != icResponseCompleted && state != icError))
+    if (!m_running)
         return;
     const IndexNowBatch &batch = m_batches[m_next];
     IndexNowBatchOutcome outcome;
@@ -84,13 +84,12 @@ void IndexNowSubmission::onStateChanged(int state)
     outcome.batchCount = m_batches.size();
     outcome.host = batch.host;
     outcome.urlCount = batch.urls.size();
-    if (state == icResponseCompleted) {
-        outcome.status = m_inet.ResponseCode();
-        // Gap: the transfer component does not hand out answer headers yet. Once its
-        // outcome signal carries Retry-After, set outcome.retryAfter from it here.
+    if (transfer.completed()) {
+        outcome.status = transfer.httpStatus;
+        outcome.retryAfter = transfer.retryAfter;
         outcome.text = IndexNowResponse::text(outcome.status, outcome.retryAfter);
     } else {
-        outcome.transferError = m_inet.ResponseInfo();
+        outcome.transferError = transfer.responseInfo;
         outcome.text = QStringLiteral("The IndexNow service could not be reached: %1.").arg(outcome.transferError);
     }
     ++m_next;

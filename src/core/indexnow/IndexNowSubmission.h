@@ -74,7 +74,7 @@ signals:
 private:
     static std::optional<QString> problemWith(const Request &request);
     void sendNext();
-    void onStateChanged(int state);
+    void onFinished(const TransferOutcome &transfer);
     void finish();
 
     Inet m_inet;

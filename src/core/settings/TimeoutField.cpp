@@ -68,7 +68,7 @@ std::optional<qint16> toSeconds(const QString &text)
     return static_cast<qint16>(value);
 }
 
-QString storedText(qint16 seconds)
+QString storedText(int seconds)
 {
     return QString::number(seconds);
 }

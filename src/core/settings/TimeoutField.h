@@ -15,7 +15,7 @@ namespace TimeoutField {
 std::optional<qint16> toSeconds(const QString &text);
 
 // Plain decimal: a minus sign when negative, no leading zeros or blanks.
-QString storedText(qint16 seconds);
+QString storedText(int seconds);
 
 // Tells the user what the field accepts when toSeconds gives nothing.
 QString acceptedInput();

@@ -1,13 +1,24 @@
 #include "core/settings/TransferSettings.h"
 
 #include "core/settings/ProgramSettings.h"
+#include "core/settings/TimeoutField.h"
 #include "core/submission/Inet.h"
+
+namespace {
+
+const QString Section = QStringLiteral("inet");
+// Written as "timeout" and read as "Timeout": the store ignores case, and settings files
+// from earlier versions spell it the first way.
+const QString WrittenTimeoutKey = QStringLiteral("timeout");
+const QString ReadTimeoutKey = QStringLiteral("Timeout");
+const QString ProxyKey = QStringLiteral("proxy");
+
+} // namespace
 
 TransferSettings TransferSettings::read()
 {
-    const QString section = QStringLiteral("inet");
-    return TransferSettings{timeoutFrom(ProgramSettings::Get(section, QStringLiteral("Timeout"))),
-                            ProgramSettings::Get(section, QStringLiteral("proxy"))};
+    return TransferSettings{timeoutFrom(ProgramSettings::Get(Section, ReadTimeoutKey)),
+                            ProgramSettings::Get(Section, ProxyKey)};
 }
 
 int TransferSettings::timeoutFrom(const QString &stored)
@@ -15,6 +26,20 @@ int TransferSettings::timeoutFrom(const QString &stored)
     bool whole = false;
     const int seconds = stored.toInt(&whole, 10);
     return whole ? seconds : DefaultTimeout;
+}
+
+TransferSettings::FirstRun TransferSettings::recordFirstRun()
+{
+    if (!ProgramSettings::Get(Section, ReadTimeoutKey).isEmpty())
+        return {};
+    return FirstRun{true, ProgramSettings::Save(Section, WrittenTimeoutKey, TimeoutField::storedText(DefaultTimeout))};
+}
+
+std::optional<QString> TransferSettings::save() const
+{
+    if (auto error = ProgramSettings::Save(Section, WrittenTimeoutKey, TimeoutField::storedText(timeoutSeconds)))
+        return error;
+    return ProgramSettings::Save(Section, ProxyKey, proxy);
 }
 
 void TransferSettings::applyTo(Inet &inet) const

@@ -2,20 +2,38 @@
 
 #include <QString>
 
+#include <optional>
+
 class Inet;
 
-// The time-out and proxy that every transfer uses, read from the settings store afresh before
-// each download and each submission run, so that a change applies without a restart.
+// The time-out and proxy that every transfer uses: the one owner of the store's section
+// "inet", its key names and their spelling, the defaults and the conversions. Read afresh
+// before each download and each submission run, so that a change applies without a restart.
 struct TransferSettings {
     int timeoutSeconds = DefaultTimeout;
     QString proxy;
 
-    // What a time-out that is not a whole number stands for; only a store edited by hand
-    // holds one.
+    // What a missing time-out, or one that is not a whole number, stands for; only a store
+    // edited by hand holds the latter.
     static constexpr int DefaultTimeout = 30;
+
+    struct FirstRun {
+        bool isFirst = false;
+        // Why the default could not be saved.
+        std::optional<QString> saveError;
+    };
 
     static TransferSettings read();
     static int timeoutFrom(const QString &stored);
+
+    // The stored time-out doubles as the first-run marker: when it is missing or empty, the
+    // default is saved (and nothing else, so that no proxy entry appears) and the caller
+    // tells the user.
+    static FirstRun recordFirstRun();
+
+    // Saves the time-out, then the proxy; the reason when the store cannot be written, and
+    // then nothing after the entry that failed is saved.
+    [[nodiscard]] std::optional<QString> save() const;
 
     // Sets the time-out, then the proxy, the order the component expects.
     void applyTo(Inet &inet) const;

@@ -1,5 +1,7 @@
 #include "core/shell/ApplicationInfo.h"
 
+#include "core/about/VersionLabel.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -28,6 +30,26 @@ int versionMinor()
 int versionRevision()
 {
     return VELOCAST_VERSION_PATCH;
+}
+
+QString welcomeVersionText()
+{
+    return QStringLiteral("%1 version %2.%3.%4").arg(title()).arg(versionMajor()).arg(versionMinor()).arg(versionRevision());
+}
+
+QString versionPagePath()
+{
+    return QStringLiteral("/%1_%2_%3.htm").arg(versionMajor()).arg(versionMinor()).arg(versionRevision());
+}
+
+QString userAgent()
+{
+    return QStringLiteral("%1/%2.%3.%4").arg(title()).arg(versionMajor()).arg(versionMinor()).arg(versionRevision());
+}
+
+QString versionLabel()
+{
+    return versionLabelText(versionMajor(), versionMinor(), versionRevision());
 }
 
 QString applicationFolder()

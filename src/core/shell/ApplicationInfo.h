@@ -12,6 +12,17 @@ int versionMajor();
 int versionMinor();
 int versionRevision();
 
+// Every text that shows the version is made here from the build's numbers, so that a new
+// version number in CMakeLists.txt changes them all at once.
+// "Velocast version 3.5.6", on the main window's Welcome tab.
+QString welcomeVersionText();
+// "/3_5_6.htm", the vendor's page about this version, opened by "Check for Updates".
+QString versionPagePath();
+// "Velocast/3.5.6", the User-Agent of every request.
+QString userAgent();
+// "Version 3.5.6", the About box's version label.
+QString versionLabel();
+
 // The folder that holds lot.vl and where the file dialogs start: the per-user data folder,
 // created on first use, because an installed program cannot write beside its executable.
 QString applicationFolder();

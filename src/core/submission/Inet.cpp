@@ -32,15 +32,25 @@ struct Waiter {
     }
 };
 
-// A state waiting to be emitted. The final one carries what ResponseCode and ResponseInfo
-// say while it is emitted, and what a waiting OpenURL returns.
+// A state waiting to be emitted. The final one carries the request's outcome, which also
+// gives what ResponseCode and ResponseInfo say from then on, and what a waiting OpenURL
+// returns.
 struct Report {
     int state = 0;
-    int code = 0;
-    QString info;
+    TransferOutcome outcome;
     Waiter *waiter = nullptr;
     std::optional<QByteArray> body;
 };
+
+Report finalReport(TransferOutcome outcome, Waiter *waiter, std::optional<QByteArray> body = std::nullopt)
+{
+    Report report;
+    report.state = outcome.state;
+    report.outcome = std::move(outcome);
+    report.waiter = waiter;
+    report.body = std::move(body);
+    return report;
+}
 
 Report progress(int state)
 {
@@ -79,6 +89,7 @@ public:
     void abandon(Waiter *waiter);
 
     int m_timeout = 0;
+    int m_idleLimit = InetTransfer::DefaultIdleSeconds;
     QString m_proxy;
     int m_responseCode = 0;
     QString m_responseInfo;
@@ -147,6 +158,7 @@ InetTransfer::Request Inet::Private::request(const QString &url) const
     InetTransfer::Request request;
     request.url = url.toUtf8();
     request.timeoutSeconds = m_timeout;
+    request.idleSeconds = m_idleLimit;
     request.proxy = m_proxy.toUtf8();
     return request;
 }
@@ -166,15 +178,14 @@ void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
         }
         result = CURLE_FAILED_INIT;
     }
-    const InetTransfer::Outcome outcome = InetTransfer::failure(
-        result, addressHoldsNul ? QStringLiteral("The address holds a NUL character") : QString());
-    m_reports.push_back(Report{icError, outcome.code, outcome.info, waiter, std::nullopt});
+    const QString detail = addressHoldsNul ? QStringLiteral("The address holds a NUL character") : QString();
+    m_reports.push_back(finalReport(InetTransfer::failure(result, detail).transfer, waiter));
     m_flushTimer.start(0);
 }
 
 void Inet::Private::fail(const InetTransfer::Outcome &outcome)
 {
-    m_reports.push_back(Report{icError, outcome.code, outcome.info, nullptr, std::nullopt});
+    m_reports.push_back(finalReport(outcome.transfer, nullptr));
     m_flushTimer.start(0);
 }
 
@@ -276,8 +287,7 @@ void Inet::Private::finish(std::vector<Active>::iterator active, InetTransfer::O
     ended.transfer.reset();
     if (connected)
         m_reports.push_back(progress(icDisconnected));
-    m_reports.push_back(Report{outcome.completed ? icResponseCompleted : icError, outcome.code, outcome.info,
-                               ended.waiter, std::move(outcome.body)});
+    m_reports.push_back(finalReport(std::move(outcome.transfer), ended.waiter, std::move(outcome.body)));
 }
 
 void Inet::Private::flush()
@@ -287,11 +297,14 @@ void Inet::Private::flush()
     while (alive && !m_reports.empty()) {
         Report report = std::move(m_reports.front());
         m_reports.pop_front();
-        if (report.state == icError || report.state == icResponseCompleted) {
-            m_responseCode = report.code;
-            m_responseInfo = report.info;
+        const bool isFinal = report.state == icError || report.state == icResponseCompleted;
+        if (isFinal) {
+            m_responseCode = report.outcome.responseCode;
+            m_responseInfo = report.outcome.responseInfo;
         }
         emit inet->StateChanged(report.state);
+        if (isFinal && alive)
+            emit inet->finished(report.outcome);
         // The waiter lives on its OpenURL's stack, whatever the slot did to this object.
         if (report.waiter)
             report.waiter->finish(std::move(report.body));
@@ -302,6 +315,8 @@ Inet::Inet(QObject *parent)
     : QObject(parent)
     , d(new Private(this))
 {
+    // Known by name too, for queued connections that name their signals in text.
+    qRegisterMetaType<TransferOutcome>();
 }
 
 Inet::~Inet()
@@ -327,6 +342,11 @@ QString Inet::Proxy() const
 void Inet::setProxy(const QString &proxy)
 {
     d->m_proxy = proxy;
+}
+
+void Inet::setIdleLimit(int seconds)
+{
+    d->m_idleLimit = seconds;
 }
 
 int Inet::ResponseCode() const

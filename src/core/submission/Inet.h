@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/submission/TransferOutcome.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -33,9 +35,13 @@ public:
     explicit Inet(QObject *parent = nullptr);
     ~Inet() override;
 
-    // Seconds that bound a whole request; 0 or below means no limit.
+    // Seconds that bound a whole request; 0 or below means no limit for a page that is
+    // sending, though a page that sends nothing for the idle limit still ends in state 11.
     int RequestTimeout() const;
     void setRequestTimeout(int seconds);
+
+    // 300 seconds unless a test wants to see the idle limit act without waiting minutes.
+    void setIdleLimit(int seconds);
 
     // The proxy exactly as stored; the empty text means no proxy at all.
     QString Proxy() const;
@@ -61,6 +67,9 @@ public:
 
 signals:
     void StateChanged(int state);
+    // Once per request, Execute and OpenURL alike, right after its final StateChanged (11
+    // or 12) unless a slot of that signal destroyed the component.
+    void finished(const TransferOutcome &outcome);
 
 private:
     class Private;

@@ -5,6 +5,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace {
 
 const char *const WebProtocols = "http,https";
@@ -53,12 +55,7 @@ CURLcode InetTransfer::setUp()
             return CURLE_OUT_OF_MEMORY;
         m_headers = extended;
     }
-    const QByteArray userAgent = QStringLiteral("%1/%2.%3.%4")
-                                     .arg(ApplicationInfo::title())
-                                     .arg(ApplicationInfo::versionMajor())
-                                     .arg(ApplicationInfo::versionMinor())
-                                     .arg(ApplicationInfo::versionRevision())
-                                     .toUtf8();
+    const QByteArray userAgent = ApplicationInfo::userAgent().toUtf8();
 
     CURLcode result = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
@@ -76,7 +73,17 @@ CURLcode InetTransfer::setUp()
     // is the only one the program follows.
     set(CURLOPT_PROXY, m_request.proxy.constData());
     set(CURLOPT_NOPROXY, "");
-    set(CURLOPT_TIMEOUT_MS, m_request.timeoutSeconds > 0 ? long(m_request.timeoutSeconds) * 1000L : 0L);
+    if (m_request.timeoutSeconds > 0) {
+        set(CURLOPT_TIMEOUT_MS, long(m_request.timeoutSeconds) * 1000L);
+    } else {
+        // No limit for a page that keeps sending, however slowly; but a page that takes the
+        // connection and then says nothing would hold a run on it for good. Less than a byte
+        // a second over the whole idle span counts as nothing.
+        set(CURLOPT_TIMEOUT_MS, 0L);
+        set(CURLOPT_CONNECTTIMEOUT, long(m_request.idleSeconds));
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, long(m_request.idleSeconds));
+    }
     set(CURLOPT_USERAGENT, userAgent.constData());
     set(CURLOPT_HTTPHEADER, m_headers);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -124,25 +131,67 @@ CURLcode InetTransfer::setUp()
 
 InetTransfer::Outcome InetTransfer::failure(CURLcode code, const QString &detail)
 {
-    return Outcome{false, int(code), detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail, {}};
+    return Outcome{TransferOutcome::failed(int(code), detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code))
+                                                                       : detail),
+                   {}};
 }
 
 InetTransfer::Outcome InetTransfer::outcome(CURLcode result)
 {
+    Outcome judged;
     // Refused while it arrived, or at once for the length it announced: the same refusal.
-    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-        return failure(CURLE_FILESIZE_EXCEEDED, QStringLiteral("The response is larger than 64 MiB"));
-    if (result != CURLE_OK)
-        return failure(result, QString::fromUtf8(m_error));
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        judged = failure(CURLE_FILESIZE_EXCEEDED, QStringLiteral("The response is larger than 64 MiB"));
+    } else if (result != CURLE_OK) {
+        judged = failure(result, errorText(result));
+    } else {
+        long status = 0;
+        curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
+        const QString reason = m_reason.isEmpty() ? QStringLiteral("HTTP status") : QString::fromLatin1(m_reason);
+        // An error page must never stand in for the file that was asked for.
+        if (m_request.download && (status < 200 || status > 299)) {
+            judged.transfer = TransferOutcome::failed(int(status), reason);
+        } else {
+            advance(icResponseReceived);
+            judged.transfer.state = icResponseCompleted;
+            judged.transfer.responseCode = int(status);
+            judged.transfer.responseInfo = reason;
+            if (m_request.download)
+                judged.body = std::move(m_received);
+        }
+    }
+    measure(judged.transfer);
+    return judged;
+}
 
+// With no time-out set, the idle bound is the only limit that can run out, and libcurl's
+// own words for it ("Operation too slow") would tell the user nothing.
+QString InetTransfer::errorText(CURLcode result) const
+{
+    if (result == CURLE_OPERATION_TIMEDOUT && m_request.timeoutSeconds <= 0)
+        return QStringLiteral("No answer for %1 seconds").arg(m_request.idleSeconds);
+    return QString::fromUtf8(m_error);
+}
+
+void InetTransfer::measure(TransferOutcome &outcome) const
+{
     long status = 0;
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
-    const QString reason = m_reason.isEmpty() ? QStringLiteral("HTTP status") : QString::fromLatin1(m_reason);
-    // An error page must never stand in for the file that was asked for.
-    if (m_request.download && (status < 200 || status > 299))
-        return Outcome{false, int(status), reason, {}};
-    advance(icResponseReceived);
-    return Outcome{true, int(status), reason, m_request.download ? std::optional(std::move(m_received)) : std::nullopt};
+    outcome.httpStatus = int(status);
+    outcome.reasonPhrase = QString::fromLatin1(m_reason);
+    auto milliseconds = [this](CURLINFO info) {
+        curl_off_t microseconds = 0;
+        curl_easy_getinfo(m_handle, info, &microseconds);
+        return double(microseconds) / 1000.0;
+    };
+    outcome.times.nameLookup = milliseconds(CURLINFO_NAMELOOKUP_TIME_T);
+    outcome.times.connect = milliseconds(CURLINFO_CONNECT_TIME_T);
+    outcome.times.tlsHandshake = milliseconds(CURLINFO_APPCONNECT_TIME_T);
+    outcome.times.firstByte = milliseconds(CURLINFO_STARTTRANSFER_TIME_T);
+    outcome.times.total = milliseconds(CURLINFO_TOTAL_TIME_T);
+    outcome.bytesReceived = m_bodyBytes;
+    outcome.bodyExcerpt = m_excerpt;
+    outcome.retryAfter = QString::fromLatin1(m_retryAfter);
 }
 
 int InetTransfer::onResolverStart(void *, void *, void *self)
@@ -198,7 +247,12 @@ size_t InetTransfer::onHeader(char *data, size_t size, size_t count, void *self)
         const qsizetype codeStart = statusLine.indexOf(' ');
         const qsizetype reasonStart = codeStart < 0 ? -1 : statusLine.indexOf(' ', codeStart + 1);
         transfer->m_reason = reasonStart < 0 ? QByteArray() : statusLine.mid(reasonStart + 1);
+        transfer->m_retryAfter.clear();
+        return size * count;
     }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().compare("Retry-After", Qt::CaseInsensitive) == 0)
+        transfer->m_retryAfter = line.mid(colon + 1).trimmed();
     return size * count;
 }
 
@@ -207,6 +261,10 @@ size_t InetTransfer::onBody(char *data, size_t size, size_t count, void *self)
     auto *transfer = static_cast<InetTransfer *>(self);
     const size_t bytes = size * count;
     transfer->advance(icReceivingResponse);
+    transfer->m_bodyBytes += qint64(bytes);
+    const qsizetype room = TransferOutcome::ExcerptLimit - transfer->m_excerpt.size();
+    if (room > 0)
+        transfer->m_excerpt.append(data, std::min(room, qsizetype(bytes)));
     if (!transfer->m_request.download)
         return bytes;
     if (transfer->m_received.size() + qint64(bytes) > MaximumDownload) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/submission/TransferOutcome.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,21 +17,24 @@
 class InetTransfer
 {
 public:
+    static constexpr int DefaultIdleSeconds = 300;
+
     struct Request {
         QByteArray url;
         bool post = false;
         QByteArray body;
         QList<QByteArray> headerLines;
         int timeoutSeconds = 0;
+        // With no time-out, how long the request may go without a byte either way.
+        int idleSeconds = DefaultIdleSeconds;
         QByteArray proxy;
         // A download follows redirects, keeps the body and needs a 2xx status.
         bool download = false;
     };
 
     struct Outcome {
-        bool completed = false;
-        int code = 0;
-        QString info;
+        TransferOutcome transfer;
+        // The whole body of a completed download.
         std::optional<QByteArray> body;
     };
 
@@ -64,6 +69,8 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     void bodySent(qint64 bytes);
+    void measure(TransferOutcome &outcome) const;
+    QString errorText(CURLcode result) const;
 
     Request m_request;
     StateSink m_reportState;
@@ -72,6 +79,9 @@ private:
     int m_state = 0;
     qint64 m_bodyBytesSent = 0;
     QByteArray m_reason;
+    QByteArray m_retryAfter;
+    qint64 m_bodyBytes = 0;
+    QByteArray m_excerpt;
     QByteArray m_received;
     bool m_tooLarge = false;
     char m_error[CURL_ERROR_SIZE] = {};

@@ -1,26 +1,23 @@
 #include "core/update/DatabaseDownload.h"
 
+#include "core/files/SafeFile.h"
+#include "core/settings/TransferSettings.h"
 #include "core/shell/Endpoints.h"
 #include "core/submission/Inet.h"
-#include "core/settings/TransferSettings.h"
 #include "core/update/DatabaseFilePath.h"
 
-#include <QSaveFile>
+#include <QDir>
 
 namespace {
 
-// Written beside the old file and renamed over it, so that a failed write leaves the old
-// database whole.
-bool store(const QByteArray &body)
+QString fetchFailure(const TransferOutcome &outcome)
 {
-    QSaveFile file(DatabaseFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(body) != body.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (outcome.state == 0)
+        return QStringLiteral("The fetch of %1 was given up.").arg(DatabaseDownload::sourceAddress());
+    return QStringLiteral("Could not fetch %1: error %2 %3.")
+        .arg(DatabaseDownload::sourceAddress())
+        .arg(outcome.responseCode)
+        .arg(outcome.errorText);
 }
 
 } // namespace
@@ -32,11 +29,32 @@ QString sourceAddress()
     return Endpoints::VendorWebBase() + QStringLiteral("/-update-/a-cgi.txt");
 }
 
-bool run(Inet &inet)
+Fetched fetch(Inet &inet)
 {
     TransferSettings::read().applyTo(inet);
-    const std::optional<QByteArray> body = inet.OpenURL(sourceAddress());
-    return body && store(*body);
+    Fetched fetched;
+    const QMetaObject::Connection watch = QObject::connect(
+        &inet, &Inet::finished, [&fetched](const TransferOutcome &outcome) { fetched.outcome = outcome; });
+    fetched.body = inet.OpenURL(sourceAddress());
+    // Gone already when the component was destroyed during the wait.
+    QObject::disconnect(watch);
+    return fetched;
+}
+
+Result store(const QByteArray &body)
+{
+    const QString path = DatabaseFilePath();
+    if (const std::optional<QString> reason = SafeFile::write(path, body))
+        return Result{QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(path), *reason)};
+    return Result{};
+}
+
+Result run(Inet &inet)
+{
+    const Fetched fetched = fetch(inet);
+    if (!fetched.body)
+        return Result{fetchFailure(fetched.outcome)};
+    return store(*fetched.body);
 }
 
 std::optional<QString> statusText(int state, int responseCode, const QString &responseInfo)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/submission/TransferOutcome.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -7,16 +10,36 @@
 class Inet;
 
 // The engine database download behind the update dialog's "Update Database?", without the
-// dialog: settings, fetch, file.
+// dialog, in two steps: fetch, then store.
 namespace DatabaseDownload {
+
+struct Fetched {
+    // The whole body when the fetch succeeded.
+    std::optional<QByteArray> body;
+    // How the transfer ended; state 0 when it never reported an end (the program quit).
+    TransferOutcome outcome;
+};
+
+struct Result {
+    // Why there is no new lot.vl; nothing when the body is in place.
+    std::optional<QString> failure;
+
+    bool stored() const { return !failure; }
+};
 
 // VendorWebBase + "/-update-/a-cgi.txt".
 QString sourceAddress();
 
-// Reads the settings afresh, sets them on the component, fetches the database and puts the
-// body in place of lot.vl. True when the new file is there; on any failure an existing lot.vl
-// stays as it was. The component may be destroyed while this waits; it is not touched again.
-bool run(Inet &inet);
+// Reads the settings afresh, sets them on the component and fetches the database. The
+// component may be destroyed while this waits; it is not touched again.
+Fetched fetch(Inet &inet);
+
+// Puts the body in place of lot.vl through the crash-safe write, so that a failure leaves
+// an existing lot.vl as it was.
+Result store(const QByteArray &body);
+
+// Fetch, then store; an existing lot.vl stays as it was on any failure.
+Result run(Inet &inet);
 
 // The status line for a state of the component; nothing where the line stays as it is.
 std::optional<QString> statusText(int state, int responseCode, const QString &responseInfo);

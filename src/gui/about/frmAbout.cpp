@@ -1,6 +1,5 @@
 #include "gui/about/frmAbout.h"
 
-#include "core/about/VersionLabel.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/ProgramIcon.h"
@@ -93,9 +92,7 @@ void frmAbout::Form_Load()
 {
     setWindowTitle(QStringLiteral("About ") + ApplicationInfo::title());
     m_lblTitle->setText(ApplicationInfo::title());
-    m_lblVersion->setText(versionLabelText(ApplicationInfo::versionMajor(),
-                                           ApplicationInfo::versionMinor(),
-                                           ApplicationInfo::versionRevision()));
+    m_lblVersion->setText(ApplicationInfo::versionLabel());
 }
 
 void frmAbout::cmdOK_Click()

@@ -1,7 +1,7 @@
 #include "gui/settings/Settings.h"
 
-#include "core/settings/ProgramSettings.h"
 #include "core/settings/TimeoutField.h"
+#include "core/settings/TransferSettings.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
@@ -15,13 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace {
 
 constexpr int WindowWidth = 380;
-
-const QString Section = QStringLiteral("inet");
 
 QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
@@ -113,11 +109,10 @@ Settings::Settings(QWidget *parent)
 
 void Settings::Form_Load()
 {
-    const QString proxy = ProgramSettings::Get(Section, QStringLiteral("proxy"));
-    const QString timeout = ProgramSettings::Get(Section, QStringLiteral("Timeout"));
-    m_text1->setText(timeout.isEmpty() ? QStringLiteral("30") : timeout);
-    m_text2->setText(proxy);
-    m_check1->setChecked(!proxy.isEmpty());
+    const TransferSettings stored = TransferSettings::read();
+    m_text1->setText(QString::number(stored.timeoutSeconds));
+    m_text2->setText(stored.proxy);
+    m_check1->setChecked(!stored.proxy.isEmpty());
 }
 
 void Settings::Command1_Click()
@@ -131,16 +126,10 @@ void Settings::Command1_Click()
     }
     // An unticked "Use Proxy" stores an empty proxy: keeping the old one would leave the
     // transfers using a proxy the user has just switched off.
-    const QString proxy = m_check1->isChecked() ? m_text2->text() : QString();
-    const std::pair<QString, QString> entries[] = {
-        {QStringLiteral("timeout"), TimeoutField::storedText(*seconds)},
-        {QStringLiteral("proxy"), proxy},
-    };
-    for (const auto &[key, value] : entries) {
-        if (const auto error = ProgramSettings::Save(Section, key, value)) {
-            MessageBox::show(this, *error, QMessageBox::Warning);
-            return;
-        }
+    const TransferSettings applied{*seconds, m_check1->isChecked() ? m_text2->text() : QString()};
+    if (const auto error = applied.save()) {
+        MessageBox::show(this, *error, QMessageBox::Warning);
+        return;
     }
     close();
 }

@@ -229,7 +229,7 @@ QWidget *FrmMain::createWelcomeTab()
     picIcon->setPixmap(programIcon().pixmap(96, 96));
     picIcon->setAccessibleName(QStringLiteral("Velocast icon"));
 
-    auto *label10 = new QLabel(QStringLiteral("Velocast version 3.5.6"), frame);
+    auto *label10 = new QLabel(ApplicationInfo::welcomeVersionText(), frame);
     label10->setObjectName(QStringLiteral("Label10"));
     QFont bold = label10->font();
     bold.setBold(true);
@@ -512,7 +512,7 @@ void FrmMain::mnuHomepage_Click()
 
 void FrmMain::menuUpade_Click()
 {
-    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/3_5_6.htm"));
+    OpenInBrowser(Endpoints::VendorWebBase() + ApplicationInfo::versionPagePath());
 }
 
 void FrmMain::mnuAbout_Click()

@@ -1,6 +1,6 @@
 #include "gui/update/Update.h"
 
-#include "core/settings/ProgramSettings.h"
+#include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
 #include "gui/shell/FontScaledSize.h"
@@ -98,11 +98,11 @@ Update::Update(Shell &shell, QWidget *parent)
 // The stored time-out doubles as the first-run marker.
 void Update::Form_Load()
 {
-    if (!ProgramSettings::Get(QStringLiteral("inet"), QStringLiteral("Timeout")).isEmpty())
+    const TransferSettings::FirstRun firstRun = TransferSettings::recordFirstRun();
+    if (!firstRun.isFirst)
         return;
-    if (const auto error = ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"),
-                                                 QStringLiteral("30")))
-        MessageBox::show(this, *error, QMessageBox::Warning);
+    if (firstRun.saveError)
+        MessageBox::show(this, *firstRun.saveError, QMessageBox::Warning);
     MessageBox::show(this,
                      QStringLiteral("If this is the first time running Velocast, \n"
                                     "You must update the Database for it to work!"),
@@ -115,13 +115,14 @@ void Update::Command1_Click()
 {
     const QPointer<Update> alive(this);
     setFetching(true);
-    const bool stored = DatabaseDownload::run(*m_inet1);
+    const DatabaseDownload::Result result = DatabaseDownload::run(*m_inet1);
     if (!alive)
         return;
     setFetching(false);
     if (std::exchange(m_abandoned, false))
         return;
-    if (!stored) {
+    // One text for every failure, the one users know; the reason is not shown.
+    if (!result.stored()) {
         MessageBox::show(this, QStringLiteral("Sorry Could not Save File"));
         return;
     }

@@ -156,6 +156,8 @@ TEST_F(IndexNowSubmissionTest, TooManyRequestsStopsTheRest)
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes[0].status, 429);
     EXPECT_TRUE(outcomes[0].text.startsWith("Too many requests")) << outcomes[0].text.toStdString();
+    EXPECT_EQ(outcomes[0].retryAfter, "120");
+    EXPECT_EQ(outcomes[0].text, IndexNowResponse::text(429, "120"));
     EXPECT_EQ(result->batchCount, 2);
     EXPECT_EQ(result->notSent, 1);
 }

@@ -1,5 +1,6 @@
 #include "core/settings/ProgramSettings.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,44 @@ TEST(ProgramSettings, NamesMatchWithoutRegardToCase)
 
     ASSERT_FALSE(ProgramSettings::Save("Inet", "Timeout", "45"));
     EXPECT_EQ(ProgramSettings::Get("inet", "timeout"), "45");
+}
+
+TEST(ProgramSettings, AFileEditedByHandIsReadWhateverTheCaseOfItsNamesAndCommasInItsValues)
+{
+    const struct {
+        const char *file;
+        const char *key;
+        QString value;
+    } cases[] = {
+        {"[Inet]\nTimeout=45\n", "Timeout", "45"},
+        {"[INET]\r\nTIMEOUT = 45\r\n", "Timeout", "45"},
+        {"[Inet]\nProxy=http://127.0.0.1:3128\n", "proxy", "http://127.0.0.1:3128"},
+        // The program's own spelling holds what it saved last.
+        {"[Inet]\nTimeout=45\n[inet]\ntimeout=12\n", "Timeout", "12"},
+        {"[inet]\nproxy=a,b\n", "proxy", "a,b"},
+        {"[Inet]\nPROXY = http://a.test:1, http://b.test:2 \ntimeout=7\n", "proxy", "http://a.test:1, http://b.test:2"},
+        {"[inet]\nproxy=\"a,b\"\n", "proxy", "a,b"},
+        {"[other]\nproxy=a,b\n[inet]\ntimeout=5\n", "proxy", ""},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.file);
+        TestEnvironment::writeFile(ProgramSettings::filePath(), entry.file);
+        EXPECT_EQ(ProgramSettings::Get("inet", QString::fromLatin1(entry.key)), entry.value);
+    }
+}
+
+TEST(ProgramSettings, SavingKeepsWritingLowerCaseNamesAndQuotesACommaSoItReadsBack)
+{
+    TestEnvironment::writeFile(ProgramSettings::filePath(), "[Inet]\nTimeout=45\n");
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "60"));
+    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", "a,b"));
+    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "60");
+    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), "a,b");
+
+    QFile file(ProgramSettings::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    EXPECT_TRUE(contents.contains("[inet]\nproxy=\"a,b\"\ntimeout=60\n")) << contents.toStdString();
 }
 
 TEST(ProgramSettings, ValuesAreKeptExactlyAndAnEmptyValueStaysAnEntry)

@@ -60,4 +60,8 @@ TEST(ProgramConfiguration, VersionComesFromTheBuild)
     EXPECT_EQ(ApplicationInfo::versionMajor(), 3);
     EXPECT_EQ(ApplicationInfo::versionMinor(), 5);
     EXPECT_EQ(ApplicationInfo::versionRevision(), 6);
+    EXPECT_EQ(ApplicationInfo::welcomeVersionText(), "Velocast version 3.5.6");
+    EXPECT_EQ(ApplicationInfo::versionPagePath(), "/3_5_6.htm");
+    EXPECT_EQ(ApplicationInfo::userAgent(), "Velocast/3.5.6");
+    EXPECT_EQ(ApplicationInfo::versionLabel(), "Version 3.5.6");
 }

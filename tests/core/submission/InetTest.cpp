@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <curl/curl.h>
@@ -36,6 +37,35 @@ bool strictlyRising(const QList<int> &states)
     return std::adjacent_find(states.begin(), states.end(), std::greater_equal<int>()) == states.end();
 }
 
+// Both signals of a component in the order they arrived; finished shows as 0 in the sequence.
+class OutcomeLog
+{
+public:
+    static constexpr int Finished = 0;
+
+    explicit OutcomeLog(Inet &inet)
+    {
+        m_connections[0] = QObject::connect(&inet, &Inet::StateChanged, [this](int state) { sequence.append(state); });
+        m_connections[1] = QObject::connect(&inet, &Inet::finished, [this](const TransferOutcome &outcome) {
+            sequence.append(Finished);
+            outcomes.append(outcome);
+        });
+    }
+    ~OutcomeLog()
+    {
+        for (const QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    OutcomeLog(const OutcomeLog &) = delete;
+    OutcomeLog &operator=(const OutcomeLog &) = delete;
+
+    QList<int> sequence;
+    QList<TransferOutcome> outcomes;
+
+private:
+    QMetaObject::Connection m_connections[2];
+};
+
 } // namespace
 
 TEST_F(InetTest, ExecutePostsTheExactBodyWithTheGivenHeaderAndReportsEveryState)
@@ -58,6 +88,7 @@ TEST_F(InetTest, ExecutePostsTheExactBodyWithTheGivenHeaderAndReportsEveryState)
     EXPECT_EQ(requests[0].body, body.toUtf8().toStdString());
     EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_FALSE(requests[0].hasHeader("Expect"));
+    EXPECT_EQ(requests[0].header("User-Agent"), "Velocast/3.5.6");
 }
 
 TEST_F(InetTest, AddressesThatAreNotWebAddressesEndInErrorWithoutAnyTraffic)
@@ -368,4 +399,153 @@ TEST_F(InetTest, TheProgramQuittingEndsAWaitingOpenUrl)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->has_value());
+}
+
+TEST_F(InetTest, FinishedFollowsTheFinalStateOnceWithTheWholeOutcome)
+{
+    server.setFault("/busy", {.status = 503, .retryAfter = "120"});
+    server.setFault("/reset", {.resetMidResponse = true});
+    server.setFault("/hang", {.hang = true});
+    const struct {
+        const char *path;
+        int state;
+        int httpStatus;
+        QString reason;
+        int responseCode;
+        QString error;
+        QString retryAfter;
+    } cases[] = {
+        {"/ffa/1/links.cgi", icResponseCompleted, 200, "OK", 200, {}, {}},
+        {"/takes-no-posts", icResponseCompleted, 404, "Not Found", 404, {}, {}},
+        {"/busy", icResponseCompleted, 503, "Service Unavailable", 503, {}, "120"},
+        {"/reset", icError, 404, "Not Found", CURLE_RECV_ERROR, "Connection reset by peer", {}},
+        {"/hang", icError, 0, {}, CURLE_OPERATION_TIMEDOUT, "timed out", {}},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.path);
+        Inet inet;
+        inet.setRequestTimeout(1);
+        OutcomeLog log(inet);
+        inet.Execute(url(server, entry.path), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !log.outcomes.isEmpty(); }));
+        // Nothing else may arrive afterwards.
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(log.outcomes.size(), 1);
+        ASSERT_GE(log.sequence.size(), 2);
+        EXPECT_EQ(log.sequence.count(OutcomeLog::Finished), 1);
+        EXPECT_EQ(log.sequence.last(), OutcomeLog::Finished);
+        EXPECT_EQ(log.sequence[log.sequence.size() - 2], entry.state);
+
+        const TransferOutcome &outcome = log.outcomes[0];
+        EXPECT_EQ(outcome.state, entry.state);
+        EXPECT_EQ(outcome.completed(), entry.state == icResponseCompleted);
+        EXPECT_EQ(outcome.httpStatus, entry.httpStatus);
+        EXPECT_EQ(outcome.reasonPhrase, entry.reason);
+        EXPECT_EQ(outcome.responseCode, entry.responseCode);
+        EXPECT_EQ(outcome.responseCode, inet.ResponseCode());
+        EXPECT_EQ(outcome.responseInfo, inet.ResponseInfo());
+        EXPECT_EQ(outcome.errorText.isEmpty(), entry.error.isEmpty());
+        EXPECT_TRUE(outcome.errorText.contains(entry.error)) << outcome.errorText.toStdString();
+        EXPECT_EQ(outcome.retryAfter, entry.retryAfter);
+
+        const TransferOutcome::PhaseTimes &times = outcome.times;
+        EXPECT_GT(times.connect, 0.0);
+        EXPECT_LE(times.nameLookup, times.connect);
+        EXPECT_EQ(times.tlsHandshake, 0.0) << "plain HTTP has no handshake";
+        if (entry.httpStatus != 0) {
+            EXPECT_LE(times.connect, times.firstByte);
+            EXPECT_LE(times.firstByte, times.total);
+            EXPECT_GT(outcome.bytesReceived, 0);
+            EXPECT_EQ(outcome.bodyExcerpt.size(), std::min<qint64>(outcome.bytesReceived, TransferOutcome::ExcerptLimit));
+        } else {
+            EXPECT_EQ(times.firstByte, 0.0) << "no byte ever came";
+            EXPECT_GE(times.total, 1000.0);
+            EXPECT_EQ(outcome.bytesReceived, 0);
+            EXPECT_TRUE(outcome.bodyExcerpt.isEmpty());
+        }
+    }
+}
+
+TEST_F(InetTest, APostKeepsTheFirstKibibyteOfALargerAnswerAndCountsTheRest)
+{
+    const qsizetype length = 200 * 1024;
+    server.setFault("/large", {.generatedBytes = std::size_t(length)});
+    Inet inet;
+    OutcomeLog log(inet);
+    const std::optional<QByteArray> whole = inet.OpenURL(url(server, "/large"));
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->size(), length);
+
+    inet.Execute(url(server, "/large"), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return log.outcomes.size() == 2; }));
+
+    for (const TransferOutcome &outcome : log.outcomes) {
+        EXPECT_EQ(outcome.state, icResponseCompleted);
+        EXPECT_EQ(outcome.bytesReceived, length);
+        EXPECT_EQ(outcome.bodyExcerpt, whole->left(TransferOutcome::ExcerptLimit));
+    }
+}
+
+TEST_F(InetTest, TheOutcomeCrossesAQueuedConnectionToAnotherThread)
+{
+    QThread thread;
+    QObject receiver;
+    receiver.moveToThread(&thread);
+    thread.start();
+    std::atomic<int> status = 0;
+    QByteArray excerpt;
+    Inet inet;
+    QObject::connect(&inet, &Inet::finished, &receiver, [&](const TransferOutcome &outcome) {
+        excerpt = outcome.bodyExcerpt;
+        status = outcome.httpStatus;
+    }, Qt::QueuedConnection);
+
+    inet.Execute(url(server, "/ffa/1/links.cgi"), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+    const bool arrived = TestEnvironment::waitUntil([&] { return status != 0; });
+    thread.quit();
+    thread.wait();
+
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(excerpt.contains("Thank you"));
+}
+
+TEST_F(InetTest, WithNoTimeOutAPageThatSendsNothingEndsAfterTheIdleLimit)
+{
+    server.setFault("/silent", {.hang = true});
+    // Both at once: libcurl judges the rate over a few seconds, so each takes a little
+    // longer than the limit.
+    struct Silent {
+        Inet inet;
+        OutcomeLog log{inet};
+    };
+    Silent requests[2];
+    const int timeouts[2] = {0, -1};
+    for (int i = 0; i < 2; ++i) {
+        requests[i].inet.setRequestTimeout(timeouts[i]);
+        requests[i].inet.setIdleLimit(2);
+        requests[i].inet.Execute(url(server, "/silent"), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+    }
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] { return !requests[0].log.outcomes.isEmpty() && !requests[1].log.outcomes.isEmpty(); }, 30s));
+    for (const Silent &request : requests) {
+        SCOPED_TRACE(request.inet.RequestTimeout());
+        const TransferOutcome &outcome = request.log.outcomes[0];
+        EXPECT_EQ(outcome.state, icError);
+        EXPECT_EQ(request.inet.ResponseCode(), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_EQ(request.inet.ResponseInfo(), QStringLiteral("No answer for 2 seconds"));
+        EXPECT_GE(outcome.times.total, 2000.0);
+    }
+
+    // A page that keeps sending, however slowly, is still waited for.
+    server.setFault("/slow", {.status = 200, .trickle = 100ms});
+    Inet inet;
+    inet.setRequestTimeout(0);
+    inet.setIdleLimit(1);
+    OutcomeLog log(inet);
+    inet.Execute(url(server, "/slow"), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !log.outcomes.isEmpty(); }));
+    EXPECT_EQ(log.outcomes[0].state, icResponseCompleted);
+    EXPECT_EQ(log.outcomes[0].bodyExcerpt, "Status 200 on request.");
 }

@@ -477,6 +477,12 @@ TEST_F(SubmissionRunTest, AppliesTheStoredSettingsToBothComponentsAtEachRun)
     EXPECT_EQ(run.Inet1().RequestTimeout(), 7);
     EXPECT_EQ(run.Inet2().RequestTimeout(), 7);
     EXPECT_EQ(run.Inet1().Proxy(), "");
+
+    // Names written by hand in another case are the same entries.
+    writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini", "[Inet]\nTimeout=45\n");
+    run.Submit();
+    EXPECT_EQ(run.Inet1().RequestTimeout(), 45);
+    EXPECT_EQ(run.Inet2().RequestTimeout(), 45);
 }
 
 TEST_F(SubmissionRunTest, APageThatResetsOrTricklesEndsInAnErrorLineAndTheRunGoesOn)

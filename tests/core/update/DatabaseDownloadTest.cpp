@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <curl/curl.h>
+
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -98,6 +100,20 @@ TEST(DatabaseDownloadStatus, EachStateHasItsText)
     EXPECT_EQ(DatabaseDownload::statusText(10, 404, QStringLiteral("Not Found")), std::nullopt);
 }
 
+TEST_F(DatabaseDownloadTest, TheTwoStepsTellWhatTheFetchBroughtAndStoreIt)
+{
+    server.setPage(DatabasePath, "http://a.example/cgi\r\n");
+    const DatabaseDownload::Fetched fetched = DatabaseDownload::fetch(inet);
+    ASSERT_EQ(fetched.body, QByteArray("http://a.example/cgi\r\n"));
+    EXPECT_EQ(fetched.outcome.state, icResponseCompleted);
+    EXPECT_EQ(fetched.outcome.httpStatus, 200);
+    EXPECT_EQ(fetched.outcome.bytesReceived, fetched.body->size());
+    EXPECT_FALSE(QFile::exists(DatabaseFilePath())) << "fetching alone stores nothing";
+
+    EXPECT_TRUE(DatabaseDownload::store(*fetched.body).stored());
+    EXPECT_EQ(readDatabase(), *fetched.body);
+}
+
 TEST_F(DatabaseDownloadTest, StoresExactlyTheBytesOfEachDownload)
 {
     writeDatabase(QByteArray(5000, 'o'));
@@ -108,7 +124,7 @@ TEST_F(DatabaseDownloadTest, StoresExactlyTheBytesOfEachDownload)
     };
     for (const std::string &body : bodies) {
         server.setPage(DatabasePath, body);
-        EXPECT_TRUE(DatabaseDownload::run(inet));
+        EXPECT_TRUE(DatabaseDownload::run(inet).stored());
         EXPECT_EQ(readDatabase().toStdString(), body);
     }
     EXPECT_EQ(server.requestCount(), 3u);
@@ -127,18 +143,23 @@ TEST_F(DatabaseDownloadTest, AFailedDownloadLeavesTheOldFileAsItWas)
         const char *name;
         std::string base;
         QString timeout;
+        QString reason;
     } cases[] = {
-        {"not found", server.baseUrl() + "/missing", "5"},
-        {"refused", refused, "5"},
-        {"hung", server.baseUrl() + "/hang", "1"},
-        {"cut off", server.baseUrl() + "/cut", "5"},
+        {"not found", server.baseUrl() + "/missing", "5", "error 404 Not Found"},
+        {"refused", refused, "5", QStringLiteral("error %1 ").arg(CURLE_COULDNT_CONNECT)},
+        {"hung", server.baseUrl() + "/hang", "1", QStringLiteral("error %1 ").arg(CURLE_OPERATION_TIMEDOUT)},
+        {"cut off", server.baseUrl() + "/cut", "5", QStringLiteral("error %1 ").arg(CURLE_PARTIAL_FILE)},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         writeDatabase(old);
         SandboxEndpoints::pointVendorWebBaseAt(entry.base);
         saveSetting("timeout", entry.timeout);
-        EXPECT_FALSE(DatabaseDownload::run(inet));
+        const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+        EXPECT_FALSE(result.stored());
+        const QString reason = result.failure.value_or(QString());
+        EXPECT_TRUE(reason.startsWith("Could not fetch " + DatabaseDownload::sourceAddress())) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(entry.reason)) << reason.toStdString();
         EXPECT_EQ(readDatabase(), old);
     }
 }
@@ -148,10 +169,14 @@ TEST_F(DatabaseDownloadTest, AFailedWriteLeavesTheOldFileAsItWas)
     const QByteArray old("old\r\n");
     writeDatabase(old);
     server.setPage(DatabasePath, std::string(100000, 'n'));
+    DatabaseDownload::Result result;
     {
         FileSizeLimit limit(4096);
-        EXPECT_FALSE(DatabaseDownload::run(inet));
+        result = DatabaseDownload::run(inet);
     }
+    ASSERT_FALSE(result.stored());
+    EXPECT_TRUE(result.failure->startsWith("Could not write " + QDir::toNativeSeparators(DatabaseFilePath())))
+        << result.failure->toStdString();
     EXPECT_EQ(readDatabase(), old);
 }
 
@@ -162,14 +187,14 @@ TEST_F(DatabaseDownloadTest, AFolderInPlaceOfTheFileStaysAndAPipeIsReplacedWitho
 
     ASSERT_TRUE(QDir().mkpath(DatabaseFilePath()));
     writeFile(DatabaseFilePath() + "/kept", "inside");
-    EXPECT_FALSE(DatabaseDownload::run(inet));
+    EXPECT_FALSE(DatabaseDownload::run(inet).stored());
     EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isDir());
     EXPECT_EQ(readFile(DatabaseFilePath() + "/kept"), "inside");
 
     // Nobody reads the pipe: writing into it would wait for ever.
     std::filesystem::remove_all(name.constData());
     ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
-    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(DatabaseDownload::run(inet).stored());
     EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isFile());
     EXPECT_EQ(readDatabase(), "http://new.example/links.cgi\r\n");
 }
@@ -182,14 +207,14 @@ TEST_F(DatabaseDownloadTest, TheStoredProxyCarriesTheRequestAndIsReadAtEachDownl
     server.setPage(DatabasePath, "direct");
 
     saveSetting("proxy", QString::fromStdString(proxy.baseUrl()));
-    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(DatabaseDownload::run(inet).stored());
     EXPECT_EQ(readDatabase(), "through the proxy");
     ASSERT_EQ(proxy.requestCount(), 1u);
     EXPECT_EQ(proxy.requests()[0].target, server.baseUrl() + DatabasePath);
     EXPECT_EQ(server.requestCount(), 0u);
 
     saveSetting("proxy", QString());
-    EXPECT_TRUE(DatabaseDownload::run(inet));
+    EXPECT_TRUE(DatabaseDownload::run(inet).stored());
     EXPECT_EQ(readDatabase(), "direct");
     EXPECT_EQ(proxy.requestCount(), 1u);
 }
@@ -204,7 +229,7 @@ TEST_F(DatabaseDownloadTest, TheEnvironmentsProxiesAreIgnored)
     for (const char *variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"})
         qputenv(variable, address);
 
-    const bool stored = DatabaseDownload::run(inet);
+    const bool stored = DatabaseDownload::run(inet).stored();
 
     for (const char *variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"})
         qunsetenv(variable);

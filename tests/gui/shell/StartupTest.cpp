@@ -89,6 +89,21 @@ TEST(Startup, LaterStartsShowNoFirstRunMessage)
     EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "12");
 }
 
+TEST(Startup, ATimeOutWrittenByHandInAnotherCaseCountsAsStored)
+{
+    const QByteArray handWritten("[Inet]\nTimeout=45\n");
+    TestEnvironment::writeFile(ProgramSettings::filePath(), handWritten);
+    MessageRecorder recorder;
+
+    Shell shell;
+    shell.Main();
+
+    EXPECT_TRUE(recorder.messages().isEmpty()) << recorder.texts().join('\n').toStdString();
+    QFile file(ProgramSettings::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), handWritten);
+}
+
 TEST(Startup, UpdateDialogStartsWithNextHiddenAndAnEmptyStatus)
 {
     MessageRecorder recorder;
