@@ -98,7 +98,7 @@ void IndexNowSubmission::onFinished(const TransferOutcome &transfer)
     emit batchFinished(outcome);
 
     // A service that asks to slow down, or cannot be reached, would meet the rest the same way.
-    const bool goOn = !m_stopRequested && state == icResponseCompleted && outcome.status != 429;
+    const bool goOn = !m_stopRequested && transfer.completed() && outcome.status != 429;
     if (goOn && m_next < m_batches.size())
         sendNext();
     else
