@@ -31,8 +31,15 @@ namespace {
 class HeadlessView : public SubmissionView
 {
 public:
-    SubmissionFields fields{"Benchmark Site", "http://bench.test/", "bench@bench.test",
-                            "Measures the FFA phase", "Computers"};
+    SiteDetails fields = [] {
+        SiteDetails details;
+        details.title = "Benchmark Site";
+        details.url = "http://bench.test/";
+        details.email = "bench@bench.test";
+        details.category = "Computers";
+        details.description = "Measures the FFA phase";
+        return details;
+    }();
     QElapsedTimer clock;
     qint64 ffaPhaseNs = -1;
     qint64 endedNs = -1;
@@ -42,7 +49,7 @@ public:
     // search-engine request.
     bool completed = false;
 
-    SubmissionFields submissionFields() const override { return fields; }
+    SiteDetails siteDetails() const override { return fields; }
     void setCaption(const QString &) override {}
     void setRunning(bool running) override
     {

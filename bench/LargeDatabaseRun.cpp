@@ -73,9 +73,15 @@ public:
     qsizetype progress = 0;
     QStringList messages;
 
-    SubmissionFields submissionFields() const override
+    SiteDetails siteDetails() const override
     {
-        return {"Benchmark Site", "http://bench.test/", "bench@bench.test", "A million FFA pages", "Computers"};
+        SiteDetails details;
+        details.title = "Benchmark Site";
+        details.url = "http://bench.test/";
+        details.email = "bench@bench.test";
+        details.category = "Computers";
+        details.description = "A million FFA pages";
+        return details;
     }
     void setCaption(const QString &) override {}
     void setRunning(bool running) override

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype FieldCount = 16;
+constexpr qsizetype FieldCount = SiteDetails::FieldCount;
 constexpr qint64 ReadChunk = qint64{64} * 1024;
 // A field takes at most 32767 characters, all a line edit holds, of at most three bytes each
 // in UTF-8: sixteen lines of that are all the fields can use. Junk without line ends is read
@@ -69,28 +69,12 @@ QStringList splitLines(const QString &text)
 
 } // namespace
 
-const QStringList &SubmissionFieldNames()
+std::optional<QString> SaveSubmissionFile(const QString &path, const SiteDetails &details)
 {
-    static const QStringList names = {
-        QStringLiteral("TxtPostTitle"), QStringLiteral("TxtPostUrl"),
-        QStringLiteral("TxtPostEmail"), QStringLiteral("Combo1"),
-        QStringLiteral("Text6"),        QStringLiteral("TxtFirstName"),
-        QStringLiteral("TxtLastName"),  QStringLiteral("TxtAddress"),
-        QStringLiteral("TxtAddress2"),  QStringLiteral("TxtCity"),
-        QStringLiteral("ComboCountry"), QStringLiteral("TxtZip"),
-        QStringLiteral("ComboState"),   QStringLiteral("TxtPhone"),
-        QStringLiteral("TxtFax"),       QStringLiteral("Text1"),
-    };
-    return names;
-}
-
-std::optional<QString> SaveSubmissionFile(const QString &path, const QStringList &fields)
-{
-    Q_ASSERT(fields.size() == FieldCount);
     QString text;
     // The fields never hold a line break, but one written here would shift every later
     // field of the file, so the last word on it belongs to the file.
-    for (const QString &field : fields)
+    for (const QString &field : details.fileLines())
         text += singleLineText(field) + QLatin1String("\r\n");
     if (const std::optional<QString> reason = SafeFile::write(path, CodePage::encode(text)))
         return QStringLiteral("Could not save the file %1: %2.").arg(describe(path), *reason);
@@ -114,18 +98,4 @@ SubmissionFileLines LoadSubmissionFile(const QString &path)
     // The code page is judged on the lines that are used, so junk after them cannot change
     // how they read.
     return {splitLines(CodePage::decode(*bytes)), std::nullopt};
-}
-
-QList<std::pair<QString, QString>> SubmissionFieldTexts(const QStringList &lines)
-{
-    QList<std::pair<QString, QString>> texts;
-    const QStringList &names = SubmissionFieldNames();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i == lines.size()) {
-            texts.append({names[i], QString()});
-            break;
-        }
-        texts.append({names[i], lines[i]});
-    }
-    return texts;
 }

@@ -43,7 +43,7 @@ void SubmissionRun::Submit()
     settings.applyTo(m_inet1);
     settings.applyTo(m_inet2);
 
-    const SubmissionFields fields = m_view.submissionFields();
+    const SiteDetails fields = m_view.siteDetails();
     m_view.setCaption(fields.title);
     if (const auto problem = ValidateDetails(fields)) {
         m_view.showMessage(*problem);
@@ -171,7 +171,7 @@ void SubmissionRun::returnToIdle()
 {
     m_phase = Phase::Idle;
     m_engineList = EngineList{};
-    m_submitted = SubmissionFields{};
+    m_submitted = SiteDetails{};
     m_view.setRunning(false);
     m_view.setCaption(QStringLiteral("Velocast"));
 }

@@ -61,7 +61,7 @@ private:
     qsizetype m_engineIndex = 0;
     // The site details as they stood when "Submit!" accepted them: New or Open during the
     // run changes the fields, not what this run sends.
-    SubmissionFields m_submitted;
+    SiteDetails m_submitted;
     QString m_ffaBody;
     bool m_stopRequested = false;
     bool m_requestDone = false;

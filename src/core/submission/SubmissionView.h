@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/submission/SiteValidation.h"
+#include "core/shell/SiteDetails.h"
 
 #include <QString>
 
@@ -10,7 +10,7 @@ class SubmissionView
 public:
     virtual ~SubmissionView() = default;
 
-    virtual SubmissionFields submissionFields() const = 0;
+    virtual SiteDetails siteDetails() const = 0;
     virtual void setCaption(const QString &caption) = 0;
     // Running locks the other tabs and the five site fields and swaps "Submit!" for "STOP!",
     // the progress bar and the status line; idle undoes it.

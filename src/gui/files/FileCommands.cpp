@@ -4,7 +4,6 @@
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBox.h"
 
-
 FileCommands::FileCommands(FrmMain &window)
     : m_window(window)
     , m_dialog(&window)
@@ -15,13 +14,13 @@ FileCommands::FileCommands(FrmMain &window)
 // keep their texts and nothing returns to its initial text.
 void FileCommands::newRecord()
 {
-    static const char *const textBoxes[] = {
-        "TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Text6", "Text1",
-        "TxtFirstName", "TxtLastName", "TxtAddress", "TxtAddress2", "TxtCity",
-        "TxtZip", "TxtPhone", "TxtFax", "Text7",
-    };
-    for (const char *name : textBoxes)
-        m_window.setFieldText(QString::fromLatin1(name), QString());
+    SiteDetails details = m_window.siteDetails();
+    for (QString *text : {&details.title, &details.url, &details.email, &details.description, &details.keywords,
+                          &details.firstName, &details.lastName, &details.address, &details.address2, &details.city,
+                          &details.zip, &details.phone, &details.fax})
+        text->clear();
+    m_window.setSiteDetails(details);
+    m_window.setStatusText(QString());
 }
 
 void FileCommands::open()
@@ -35,8 +34,9 @@ void FileCommands::open()
         MessageBox::show(&m_window, *file.error);
         return;
     }
-    for (const auto &[name, text] : SubmissionFieldTexts(file.lines))
-        m_window.setFieldText(name, text);
+    SiteDetails details = m_window.siteDetails();
+    details.setFromFileLines(file.lines);
+    m_window.setSiteDetails(details);
 }
 
 void FileCommands::save()
@@ -44,9 +44,6 @@ void FileCommands::save()
     const std::optional<QString> path = m_dialog.askSave();
     if (!path)
         return;
-    QStringList fields;
-    for (const QString &name : SubmissionFieldNames())
-        fields.append(m_window.fieldText(name));
-    if (const std::optional<QString> error = SaveSubmissionFile(*path, fields))
+    if (const std::optional<QString> error = SaveSubmissionFile(*path, m_window.siteDetails()))
         MessageBox::show(&m_window, *error);
 }

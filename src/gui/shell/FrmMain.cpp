@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -139,6 +140,7 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     // The menu bar sits above the drawn client area and grows with the font by itself.
     FontScaledSize::fix(this, QSize(ClientWidth, ClientHeight), menuBar()->sizeHint().height());
     m_run = new SubmissionRun(*this, this);
+    bindSiteFields();
     Form_Load();
 }
 
@@ -420,27 +422,70 @@ void FrmMain::Form_Load()
     m_combo1->setEditText(QStringLiteral("Choose A Catagory"));
 }
 
+// The one table that ties the site record to the window: each field and the control that
+// holds it. A drop-down field's value is the text in its box.
+void FrmMain::bindSiteFields()
+{
+    static const std::pair<const char *, SiteDetails::Field> table[] = {
+        {"TxtPostTitle", &SiteDetails::title},     {"TxtPostUrl", &SiteDetails::url},
+        {"TxtPostEmail", &SiteDetails::email},     {"Combo1", &SiteDetails::category},
+        {"Text1", &SiteDetails::keywords},         {"Text6", &SiteDetails::description},
+        {"TxtFirstName", &SiteDetails::firstName}, {"TxtLastName", &SiteDetails::lastName},
+        {"TxtAddress", &SiteDetails::address},     {"TxtAddress2", &SiteDetails::address2},
+        {"TxtCity", &SiteDetails::city},           {"ComboCountry", &SiteDetails::country},
+        {"ComboState", &SiteDetails::state},       {"TxtZip", &SiteDetails::zip},
+        {"TxtPhone", &SiteDetails::phone},         {"TxtFax", &SiteDetails::fax},
+    };
+    for (const auto &[name, field] : table) {
+        const QString controlName = QLatin1String(name);
+        QWidget *control = findChild<QWidget *>(controlName);
+        auto *combo = qobject_cast<QComboBox *>(control);
+        auto *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+        Q_ASSERT(edit);
+        m_siteFields.push_back({controlName, field, control, edit});
+    }
+}
+
+QLineEdit *FrmMain::editOf(const QString &controlName) const
+{
+    if (controlName == m_text7->objectName())
+        return m_text7;
+    for (const SiteField &siteField : m_siteFields) {
+        if (siteField.controlName == controlName)
+            return siteField.edit;
+    }
+    return nullptr;
+}
+
 QString FrmMain::fieldText(const QString &controlName) const
 {
-    if (const auto *combo = findChild<QComboBox *>(controlName))
-        return combo->currentText();
-    if (const auto *edit = findChild<QLineEdit *>(controlName))
-        return edit->text();
-    return {};
+    const QLineEdit *edit = editOf(controlName);
+    return edit ? edit->text() : QString();
 }
 
 // A value put in from outside shows from its start, as a person reads it.
 void FrmMain::setFieldText(const QString &controlName, const QString &text)
 {
-    QLineEdit *edit = nullptr;
-    if (auto *combo = findChild<QComboBox *>(controlName)) {
-        combo->setEditText(text);
-        edit = combo->lineEdit();
-    } else if ((edit = findChild<QLineEdit *>(controlName))) {
+    if (QLineEdit *edit = editOf(controlName)) {
         edit->setText(text);
-    }
-    if (edit)
         edit->setCursorPosition(0);
+    }
+}
+
+SiteDetails FrmMain::siteDetails() const
+{
+    SiteDetails details;
+    for (const SiteField &siteField : m_siteFields)
+        details.*siteField.field = siteField.edit->text();
+    return details;
+}
+
+void FrmMain::setSiteDetails(const SiteDetails &details)
+{
+    for (const SiteField &siteField : m_siteFields) {
+        siteField.edit->setText(details.*siteField.field);
+        siteField.edit->setCursorPosition(0);
+    }
 }
 
 void FrmMain::setUrlOpener(UrlOpener opener)
@@ -540,13 +585,6 @@ void FrmMain::Command2_Click()
     m_run->Stop();
 }
 
-SubmissionFields FrmMain::submissionFields() const
-{
-    return {fieldText(QStringLiteral("TxtPostTitle")), fieldText(QStringLiteral("TxtPostUrl")),
-            fieldText(QStringLiteral("TxtPostEmail")), fieldText(QStringLiteral("Text6")),
-            fieldText(QStringLiteral("Combo1"))};
-}
-
 void FrmMain::setCaption(const QString &caption)
 {
     setWindowTitle(caption);
@@ -554,7 +592,6 @@ void FrmMain::setCaption(const QString &caption)
 
 void FrmMain::setRunning(bool running)
 {
-    static const char *const runFields[] = {"TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text6"};
     if (running)
         m_ssTab1->setCurrentIndex(3);
     for (int tab = 0; tab < 3; ++tab)
@@ -563,8 +600,13 @@ void FrmMain::setRunning(bool running)
     m_progressBar1->setVisible(running);
     m_command2->setVisible(running);
     m_text7->setVisible(running);
-    for (const char *name : runFields)
-        findChild<QWidget *>(QLatin1String(name))->setEnabled(!running);
+    // The five fields the run sends are locked while it runs.
+    static const SiteDetails::Field sent[] = {&SiteDetails::title, &SiteDetails::url, &SiteDetails::email,
+                                              &SiteDetails::category, &SiteDetails::description};
+    for (const SiteField &siteField : m_siteFields) {
+        if (std::find(std::begin(sent), std::end(sent), siteField.field) != std::end(sent))
+            siteField.control->setEnabled(!running);
+    }
     // The button in the shared place keeps the keyboard, so Enter or Space stops or submits.
     (running ? m_command2 : m_command1)->setFocus();
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 class All_Done;
@@ -30,9 +31,10 @@ public:
     explicit FrmMain(Shell &shell, QWidget *parent = nullptr);
     ~FrmMain() override;
 
-    // The text of one site record field, named by its control.
+    // The text of one site record field (or of the status box Text7), named by its control.
     QString fieldText(const QString &controlName) const;
     void setFieldText(const QString &controlName, const QString &text);
+    void setSiteDetails(const SiteDetails &details);
 
     // Replaces how addresses reach the desktop's browser (tests record them instead).
     using UrlOpener = std::function<void(const QUrl &)>;
@@ -59,7 +61,7 @@ public:
 
     SubmissionRun &run() { return *m_run; }
 
-    SubmissionFields submissionFields() const override;
+    SiteDetails siteDetails() const override;
     void setCaption(const QString &caption) override;
     void setRunning(bool running) override;
     void setStatusText(const QString &text) override;
@@ -82,6 +84,8 @@ private:
     void Form_Load();
     void Form_QueryUnload();
     void OpenInBrowser(const QString &address);
+    void bindSiteFields();
+    QLineEdit *editOf(const QString &controlName) const;
 
     Shell &m_shell;
     UrlOpener m_openUrl;
@@ -96,5 +100,13 @@ private:
     QProgressBar *m_progressBar1 = nullptr;
     QLineEdit *m_text7 = nullptr;
     SubmissionRun *m_run = nullptr;
+    // The controls that hold the site record, each with its field; bound once at load.
+    struct SiteField {
+        QString controlName;
+        SiteDetails::Field field;
+        QWidget *control;
+        QLineEdit *edit;
+    };
+    std::vector<SiteField> m_siteFields;
     QPointer<All_Done> m_allDone;
 };

@@ -39,19 +39,40 @@ QStringList sixteen(const QString &text)
     return QStringList(16, text);
 }
 
+SiteDetails record(const QStringList &fileLines)
+{
+    SiteDetails details;
+    details.setFromFileLines(fileLines);
+    return details;
+}
+
 } // namespace
 
 TEST_F(SubmissionFile, FieldsStandInTheirFixedLineOrder)
 {
-    EXPECT_EQ(SubmissionFieldNames(),
-              QStringList({"TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text6",
-                           "TxtFirstName", "TxtLastName", "TxtAddress", "TxtAddress2", "TxtCity",
-                           "ComboCountry", "TxtZip", "ComboState", "TxtPhone", "TxtFax", "Text1"}));
+    SiteDetails details;
+    const std::pair<QString SiteDetails::*, const char *> named[] = {
+        {&SiteDetails::title, "title"},       {&SiteDetails::url, "url"},
+        {&SiteDetails::email, "email"},       {&SiteDetails::category, "category"},
+        {&SiteDetails::description, "description"}, {&SiteDetails::firstName, "first"},
+        {&SiteDetails::lastName, "last"},     {&SiteDetails::address, "address"},
+        {&SiteDetails::address2, "address2"}, {&SiteDetails::city, "city"},
+        {&SiteDetails::country, "country"},   {&SiteDetails::zip, "zip"},
+        {&SiteDetails::state, "state"},       {&SiteDetails::phone, "phone"},
+        {&SiteDetails::fax, "fax"},           {&SiteDetails::keywords, "keywords"},
+    };
+    QStringList expected;
+    for (const auto &[field, text] : named) {
+        details.*field = QLatin1String(text);
+        expected.append(QLatin1String(text));
+    }
+    EXPECT_EQ(details.fileLines(), expected);
+    EXPECT_EQ(record(expected), details);
 }
 
 TEST_F(SubmissionFile, AllFieldsEmptyGiveSixteenLineEndsInThirtyTwoBytes)
 {
-    ASSERT_FALSE(SaveSubmissionFile(path("empty.vlf"), sixteen(QString())));
+    ASSERT_FALSE(SaveSubmissionFile(path("empty.vlf"), record(sixteen(QString()))));
 
     EXPECT_EQ(bytesOf(path("empty.vlf")), QByteArray("\r\n").repeated(16));
     EXPECT_EQ(LoadSubmissionFile(path("empty.vlf")).lines, sixteen(QString()));
@@ -67,7 +88,7 @@ TEST_F(SubmissionFile, TextsAreWrittenByteForByteAndReadBackUnchanged)
         "Bavaria",                 "\"+49\"",                      "'",
         "one, two, three",
     };
-    ASSERT_FALSE(SaveSubmissionFile(path("record.vlf"), fields));
+    ASSERT_FALSE(SaveSubmissionFile(path("record.vlf"), record(fields)));
 
     EXPECT_EQ(bytesOf(path("record.vlf")), (fields.join("\r\n") + "\r\n").toLatin1());
     const SubmissionFileLines read = LoadSubmissionFile(path("record.vlf"));
@@ -81,7 +102,7 @@ TEST_F(SubmissionFile, ALineBreakInsideAFieldIsWrittenAsOneSpace)
     fields[0] = "First line\r\nSecond line";
     fields[4] = "cr\ronly";
     fields[15] = "lf\nonly\r\n";
-    ASSERT_FALSE(SaveSubmissionFile(path("breaks.vlf"), fields));
+    ASSERT_FALSE(SaveSubmissionFile(path("breaks.vlf"), record(fields)));
 
     const QByteArray bytes = bytesOf(path("breaks.vlf"));
     EXPECT_EQ(bytes.count("\r\n"), 16);
@@ -99,13 +120,13 @@ TEST_F(SubmissionFile, KeepsWindows1252WhereItFitsAndEveryCharacterOtherwise)
 {
     QStringList latin = sixteen("x");
     latin[0] = QStringLiteral(u"Café €");
-    ASSERT_FALSE(SaveSubmissionFile(path("latin.vlf"), latin));
+    ASSERT_FALSE(SaveSubmissionFile(path("latin.vlf"), record(latin)));
     EXPECT_EQ(bytesOf(path("latin.vlf")), "Caf\xE9 \x80\r\n" + QByteArray("x\r\n").repeated(15));
     EXPECT_EQ(LoadSubmissionFile(path("latin.vlf")).lines, latin);
 
     QStringList wide = latin;
     wide[15] = QStringLiteral(u"Łódź, 日本, 🚲");
-    ASSERT_FALSE(SaveSubmissionFile(path("wide.vlf"), wide));
+    ASSERT_FALSE(SaveSubmissionFile(path("wide.vlf"), record(wide)));
     EXPECT_TRUE(bytesOf(path("wide.vlf")).startsWith("Caf\xC3\xA9 \xE2\x82\xAC\r\n"));
     EXPECT_EQ(LoadSubmissionFile(path("wide.vlf")).lines, wide);
 }
@@ -187,20 +208,18 @@ TEST_F(SubmissionFile, AFileThatCannotBeReadIsReportedWithItsName)
 
 TEST_F(SubmissionFile, LinesSetTheFieldsInOrderAndAShortFileEmptiesTheFieldAfterIt)
 {
-    const QStringList &names = SubmissionFieldNames();
-    struct Case {
-        qsizetype lines;
-        qsizetype fieldsSet;
-    };
-    for (const Case c : {Case{0, 1}, Case{3, 4}, Case{15, 16}, Case{16, 16}}) {
+    for (const qsizetype lineCount : {0, 3, 15, 16}) {
+        SiteDetails before;
+        before.setFromFileLines(sixteen(QStringLiteral("kept")));
         QStringList lines;
-        for (qsizetype i = 0; i < c.lines; ++i)
+        for (qsizetype i = 0; i < lineCount; ++i)
             lines.append(QString::number(i + 1));
-        const auto texts = SubmissionFieldTexts(lines);
-        ASSERT_EQ(texts.size(), c.fieldsSet) << c.lines;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(texts[i].first, names[i]);
-            EXPECT_EQ(texts[i].second, i < c.lines ? QString::number(i + 1) : QString());
+        SiteDetails after = before;
+        after.setFromFileLines(lines);
+        const QStringList fields = after.fileLines();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString expected = i < lineCount ? QString::number(i + 1) : i == lineCount ? QString() : "kept";
+            EXPECT_EQ(fields[i], expected) << lineCount << " lines, field " << i;
         }
     }
 }

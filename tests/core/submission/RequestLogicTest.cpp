@@ -3,16 +3,17 @@
 #include "core/submission/SiteValidation.h"
 #include "core/submission/SummaryText.h"
 
+#include "support/SentDetails.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const SubmissionFields Valid{"My Site", "http://mysite.test/", "me@mysite.test", "All about me",
-                             "Personal"};
+const SiteDetails Valid = sentDetails("My Site", "http://mysite.test/", "me@mysite.test", "Personal", "All about me");
 
-SubmissionFields with(std::function<void(SubmissionFields &)> change)
+SiteDetails with(std::function<void(SiteDetails &)> change)
 {
-    SubmissionFields fields = Valid;
+    SiteDetails fields = Valid;
     change(fields);
     return fields;
 }
@@ -23,7 +24,7 @@ TEST(ValidateDetails, ReportsTheFirstFailingCheckInOrder)
 {
     struct Case {
         const char *what;
-        SubmissionFields fields;
+        SiteDetails fields;
         std::optional<QString> message;
     };
     const Case cases[] = {

@@ -5,6 +5,8 @@
 #include "core/submission/SummaryText.h"
 #include "support/TestEnvironment.h"
 
+#include "support/SentDetails.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,8 +30,7 @@ namespace {
 class RecordingView : public SubmissionView
 {
 public:
-    SubmissionFields fields{"Tom & Jerry = fun", "http://mysite.test/?a=1", "me@mysite.test",
-                            "All about cartoons", "Entertainment"};
+    SiteDetails fields = sentDetails("Tom & Jerry = fun", "http://mysite.test/?a=1", "me@mysite.test", "Entertainment", "All about cartoons");
     QString caption = QStringLiteral("Velocast");
     bool running = false;
     QString status;
@@ -51,7 +52,7 @@ public:
         return errors;
     }
 
-    SubmissionFields submissionFields() const override { return fields; }
+    SiteDetails siteDetails() const override { return fields; }
     void setCaption(const QString &text) override { caption = text; }
     void setRunning(bool on) override { running = on; }
     void setStatusText(const QString &text) override
@@ -303,11 +304,11 @@ TEST_F(SubmissionRunTest, EveryRequestSendsTheDetailsThatSubmitAccepted)
     writeDatabase({1, 2});
     server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
     server.setFault("/ffa/2/links.cgi", {.delay = 300ms});
-    const SubmissionFields submitted = view.fields;
+    const SiteDetails submitted = view.fields;
     // File "New" or "Open" while the first request is out changes the fields.
     view.onStatus = [this](const QString &text) {
         if (text == "sending a request to " + pageAddress(1))
-            view.fields = {"Other title", "", "", "Other description", "Business"};
+            view.fields = sentDetails("Other title", "", "", "Business", "Other description");
     };
 
     run.Submit();

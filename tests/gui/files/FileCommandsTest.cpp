@@ -63,10 +63,20 @@ protected:
 
     QString path(const QString &name) const { return folder.filePath(name); }
 
+    // The controls in the order of a file's lines, as files out there have them.
+    static const QStringList &controlsInFileOrder()
+    {
+        static const QStringList names = {"TxtPostTitle", "TxtPostUrl",  "TxtPostEmail", "Combo1",
+                                          "Text6",        "TxtFirstName", "TxtLastName",  "TxtAddress",
+                                          "TxtAddress2",  "TxtCity",      "ComboCountry", "TxtZip",
+                                          "ComboState",   "TxtPhone",     "TxtFax",       "Text1"};
+        return names;
+    }
+
     QStringList record() const
     {
         QStringList texts;
-        for (const QString &name : SubmissionFieldNames())
+        for (const QString &name : controlsInFileOrder())
             texts.append(window.fieldText(name));
         return texts;
     }
@@ -74,7 +84,7 @@ protected:
     void setRecord(const QStringList &texts)
     {
         for (qsizetype i = 0; i < texts.size(); ++i)
-            window.setFieldText(SubmissionFieldNames()[i], texts[i]);
+            window.setFieldText(controlsInFileOrder()[i], texts[i]);
     }
 
     static QStringList numberedRecord(const QString &prefix)
@@ -356,7 +366,9 @@ TEST_F(FileCommandsOfMainWindow, OpenAndNewReachFieldsThatARunHasDisabled)
 {
     for (const char *name : {"TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text6"})
         window.findChild<QWidget *>(name)->setEnabled(false);
-    ASSERT_FALSE(SaveSubmissionFile(path("loaded.vlf"), numberedRecord("loaded ")));
+    SiteDetails loaded;
+    loaded.setFromFileLines(numberedRecord("loaded "));
+    ASSERT_FALSE(SaveSubmissionFile(path("loaded.vlf"), loaded));
 
     dialogs.chooseNext(path("loaded.vlf"));
     window.mnuOpen_Click();
