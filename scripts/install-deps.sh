@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
   # the run history: Qt SQL's SQLite driver, and the sqlite3 shell its tests query it with
   libqt6sql6-sqlite sqlite3
-  libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # `make package` (dpkg-shlibdeps, file) and the checks of the desktop entry and metainfo

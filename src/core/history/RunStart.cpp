@@ -1,8 +1,8 @@
 #include "core/history/RunStart.h"
 
-#include <QCryptographicHash>
+#include "core/files/Sha256.h"
 
 QString RunStart::databaseDigest(QByteArrayView databaseText)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(databaseText, QCryptographicHash::Sha256).toHex());
+    return Sha256Hex(databaseText);
 }

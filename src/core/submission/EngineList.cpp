@@ -1,6 +1,7 @@
 #include "core/submission/EngineList.h"
 
 #include "core/files/CodePage.h"
+#include "core/files/Sha256.h"
 #include "core/update/DatabaseFilePath.h"
 
 #include <QByteArrayView>
@@ -115,6 +116,7 @@ EngineList::EngineList(EngineList &&other) noexcept
     , m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
     , m_windows1252(std::exchange(other.m_windows1252, false))
+    , m_sha256(std::move(other.m_sha256))
     , m_fields(std::move(other.m_fields))
 {
 }
@@ -129,6 +131,7 @@ EngineList &EngineList::operator=(EngineList &&other) noexcept
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_windows1252 = std::exchange(other.m_windows1252, false);
+        m_sha256 = std::move(other.m_sha256);
         m_fields = std::move(other.m_fields);
     }
     return *this;
@@ -197,6 +200,19 @@ EngineList EngineList::parse(QByteArray text)
     return list;
 }
 
+EngineList EngineList::fromAddresses(const QStringList &addresses)
+{
+    EngineList list;
+    for (const QString &address : addresses) {
+        const QByteArray utf8 = address.toUtf8();
+        list.m_fields.push_back({quint32(list.m_owned.size()), quint32(utf8.size())});
+        list.m_owned.append(utf8);
+    }
+    list.m_data = list.m_owned.data();
+    list.m_size = list.m_owned.size();
+    return list;
+}
+
 std::optional<EngineList> EngineList::load(const QString &path)
 {
     // Without O_NONBLOCK, opening a pipe in place of the file would wait for a writer for ever;
@@ -251,6 +267,8 @@ bool EngineList::readFile(int fd)
 
 void EngineList::splitText()
 {
+    // Taken now: splitting assembles quoted fields over the text's own bytes.
+    m_sha256 = Sha256Hex(QByteArrayView(m_data, m_size));
     // The mark tells how the text is written; it is no part of the first address.
     if (QByteArrayView(m_data, m_size).startsWith(Utf8ByteOrderMark)) {
         m_data += Utf8ByteOrderMark.size();

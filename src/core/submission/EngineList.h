@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -31,10 +32,17 @@ public:
     static EngineList parse(QByteArray text);
     // Nothing when the file cannot be read.
     static std::optional<EngineList> load(const QString &path);
+    // Each address one entry, exactly as given: the targets of a run that was not read from a
+    // database (the pages a resubmit or a resume goes to).
+    static EngineList fromAddresses(const QStringList &addresses);
 
     qsizetype size() const { return qsizetype(m_fields.size()); }
     bool isEmpty() const { return m_fields.empty(); }
     QString at(qsizetype index) const;
+
+    // The SHA-256 of the bytes the list was read from, in lower-case hexadecimal, taken
+    // before anything was split; empty for a list made from addresses.
+    const QString &sha256() const { return m_sha256; }
 
     // Bytes held, for measuring how lean the list is.
     qsizetype memoryUsed() const;
@@ -58,6 +66,7 @@ private:
     char *m_data = nullptr;
     qsizetype m_size = 0;
     bool m_windows1252 = false;
+    QString m_sha256;
     std::vector<Field> m_fields;
 };
 
