@@ -1,6 +1,5 @@
 #include "core/submission/SubmissionRun.h"
 
-#include "core/settings/TransferSettings.h"
 #include "core/submission/FfaStatusText.h"
 #include "core/submission/RequestBodies.h"
 #include "core/submission/SiteValidation.h"
@@ -27,6 +26,8 @@ SubmissionRun::SubmissionRun(SubmissionView &view, QObject *parent)
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(3000);
     connect(&m_inet1, &Inet::StateChanged, this, &SubmissionRun::Inet1_StateChanged);
+    connect(&m_inet1, &Inet::finished, this, &SubmissionRun::Inet1_Finished);
+    connect(&m_inet2, &Inet::finished, this, &SubmissionRun::searchEnginesFinished);
     connect(&m_timer2, &QTimer::timeout, this, &SubmissionRun::Timer2_Timer);
 }
 
@@ -39,13 +40,11 @@ void SubmissionRun::Submit()
 {
     if (m_phase != Phase::Idle)
         return;
-    const TransferSettings settings = TransferSettings::read();
-    settings.applyTo(m_inet1);
-    settings.applyTo(m_inet2);
+    applySettings(TransferSettings::read());
 
-    const SiteDetails fields = m_view.siteDetails();
-    m_view.setCaption(fields.title);
-    if (const auto problem = ValidateDetails(fields)) {
+    const SiteDetails details = m_view.siteDetails();
+    m_view.setCaption(details.title);
+    if (const auto problem = ValidateDetails(details)) {
         m_view.showMessage(*problem);
         return;
     }
@@ -57,15 +56,38 @@ void SubmissionRun::Submit()
         returnToIdle();
         return;
     }
-    m_engineList = std::move(*list);
+    begin(details, std::move(*list));
+}
+
+void SubmissionRun::start(const SiteDetails &details, EngineList targets, const TransferSettings &settings)
+{
+    if (m_phase != Phase::Idle)
+        return;
+    applySettings(settings);
+    m_view.setCaption(details.title);
+    m_view.setRunning(true);
+    begin(details, std::move(targets));
+}
+
+void SubmissionRun::applySettings(const TransferSettings &settings)
+{
+    settings.applyTo(m_inet1);
+    settings.applyTo(m_inet2);
+}
+
+void SubmissionRun::begin(const SiteDetails &details, EngineList targets)
+{
+    m_engineList = std::move(targets);
     m_pageCount = m_engineList.size();
+    m_databaseSha256 = m_engineList.sha256();
     m_stopRequested = false;
-    m_submitted = fields;
-    m_ffaBody = BuildFfaBody(fields.title, fields.url, fields.category, fields.email);
+    m_submitted = details;
+    m_ffaBody = BuildFfaBody(details.title, details.url, details.category, details.email);
     m_view.setProgress(0, m_pageCount);
 
     m_phase = Phase::Ffa;
     m_engineIndex = 0;
+    emit started(m_pageCount);
     startNextRequest();
 }
 
@@ -118,11 +140,17 @@ void SubmissionRun::Inet1_StateChanged(int state)
     if (const auto text = FfaStatusText(state, m_engineList.at(m_engineIndex), m_inet1.ResponseCode(),
                                         m_inet1.ResponseInfo()))
         m_view.setStatusText(*text);
-    if (state != icError && state != icResponseCompleted)
+}
+
+// The outcome follows the final state at once, so the request is still this run's current one.
+void SubmissionRun::Inet1_Finished(const TransferOutcome &outcome)
+{
+    if (m_phase != Phase::Ffa || m_requestDone)
         return;
     m_requestDone = true;
-    ++m_engineIndex;
+    const qsizetype position = ++m_engineIndex;
     m_view.setProgress(m_engineIndex, m_pageCount);
+    emit targetFinished(position, m_engineList.at(position - 1), outcome);
     // Moving on from the event loop keeps the component's own signal delivery and any
     // modal message of the next step from nesting inside each other.
     QMetaObject::invokeMethod(this, &SubmissionRun::startNextRequest, Qt::QueuedConnection);
@@ -156,6 +184,7 @@ void SubmissionRun::Timer2_Timer()
 void SubmissionRun::completedEnding()
 {
     returnToIdle();
+    emit ended(true);
     m_view.showSummary(m_pageCount);
 }
 
@@ -164,6 +193,7 @@ void SubmissionRun::stoppedEnding()
     m_phase = Phase::Ending;
     m_view.showMessage(QStringLiteral("Stoped"));
     returnToIdle();
+    emit ended(false);
 }
 
 // The list is read afresh by every run, so an ended run gives its memory back at once.
@@ -172,6 +202,7 @@ void SubmissionRun::returnToIdle()
     m_phase = Phase::Idle;
     m_engineList = EngineList{};
     m_submitted = SiteDetails{};
+    m_databaseSha256.clear();
     m_view.setRunning(false);
     m_view.setCaption(QStringLiteral("Velocast"));
 }

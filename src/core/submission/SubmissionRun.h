@@ -2,7 +2,9 @@
 
 #include "core/submission/EngineList.h"
 #include "core/submission/Inet.h"
-#include "core/submission/SiteValidation.h"
+#include "core/settings/TransferSettings.h"
+#include "core/shell/SiteDetails.h"
+#include "core/submission/TransferOutcome.h"
 
 #include <QObject>
 #include <QTimer>
@@ -11,10 +13,12 @@
 
 class SubmissionView;
 
-// One "Submit!": checks the details, posts the FFA record to every page of the engine
-// database one after the other, then the address once to the submission service, and ends
-// in the summary. It is driven by the transfer component's states, the pause timer and
-// STOP!, so the window stays responsive and nothing spins while a request is out.
+// One run: posts the FFA record to every target one after the other, then the address once to
+// the submission service, and ends in the summary. It is driven by the transfer component's
+// states, the pause timer and STOP!, so the window stays responsive and nothing spins while a
+// request is out. "Submit!" starts it over lot.vl with the window's details; start() takes
+// details, targets and settings from any caller (a resubmit, a resume, the command line), and
+// every caller learns each target's outcome from targetFinished.
 class SubmissionRun : public QObject
 {
     Q_OBJECT
@@ -22,8 +26,13 @@ class SubmissionRun : public QObject
 public:
     explicit SubmissionRun(SubmissionView &view, QObject *parent = nullptr);
 
-    // "Submit!"; does nothing while a run is in progress.
+    // "Submit!": reads the settings, checks the window's details and runs over lot.vl. Does
+    // nothing while a run is in progress.
     void Submit();
+    // A run over the given targets with details the caller has checked; the caption, the
+    // running state, the progress and the endings are those of "Submit!". Does nothing while
+    // a run is in progress.
+    void start(const SiteDetails &details, EngineList targets, const TransferSettings &settings);
     // "STOP!": the run ends before its next FFA request.
     void Stop();
 
@@ -38,11 +47,29 @@ public:
     // The pauses around the search-engine request last one tick of this interval.
     void setPauseInterval(std::chrono::milliseconds interval);
 
+    // What the run is sending, while it runs.
+    const SiteDetails &details() const { return m_submitted; }
+    // The SHA-256 of the database text the run read; empty for targets given as addresses.
+    const QString &databaseSha256() const { return m_databaseSha256; }
+
+signals:
+    // A run has begun over this many targets.
+    void started(qsizetype pageCount);
+    // A target has ended: its 1-based position in the run, its address, and what happened.
+    void targetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome);
+    // The search-engine request has ended; it may end after the run does.
+    void searchEnginesFinished(const TransferOutcome &outcome);
+    // The run is back to idle: completed, or stopped by STOP!.
+    void ended(bool completed);
+
 private:
     enum class Phase { Idle, Ffa, Closing, Ending };
 
+    void applySettings(const TransferSettings &settings);
+    void begin(const SiteDetails &details, EngineList targets);
     void startNextRequest();
     void Inet1_StateChanged(int state);
+    void Inet1_Finished(const TransferOutcome &outcome);
     void Timer2_Timer();
     void pause(void (SubmissionRun::*then)());
     bool holdWhileStopNoticeOpen(void (SubmissionRun::*step)());
@@ -62,6 +89,7 @@ private:
     // The site details as they stood when "Submit!" accepted them: New or Open during the
     // run changes the fields, not what this run sends.
     SiteDetails m_submitted;
+    QString m_databaseSha256;
     QString m_ffaBody;
     bool m_stopRequested = false;
     bool m_requestDone = false;

@@ -2,7 +2,6 @@
 #include "core/submission/RequestBodies.h"
 #include "core/submission/SiteValidation.h"
 #include "core/submission/SummaryText.h"
-
 #include "support/SentDetails.h"
 
 #include <gtest/gtest.h>

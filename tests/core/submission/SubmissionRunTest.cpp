@@ -3,9 +3,9 @@
 #include "core/submission/SubmissionRun.h"
 #include "core/submission/SubmissionView.h"
 #include "core/submission/SummaryText.h"
-#include "support/TestEnvironment.h"
-
+#include "support/SandboxEndpoints.h"
 #include "support/SentDetails.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -586,4 +586,53 @@ TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOn
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SubmissionRunTest, ARunOverTargetsGivenInMemoryReportsEachOutcome)
+{
+    server.setFault("/ffa/2/links.cgi", {.status = 404});
+    // No lot.vl at all: the targets come from the caller.
+    const QStringList addresses{pageAddress(1), pageAddress(2),
+                                "http://127.0.0.1:" + QString::number(SandboxEndpoints::closedPort()) + "/x"};
+    struct Finished {
+        qsizetype position;
+        QString address;
+        TransferOutcome outcome;
+    };
+    std::vector<Finished> outcomes;
+    QObject::connect(&run, &SubmissionRun::targetFinished,
+                     [&](qsizetype position, const QString &address, const TransferOutcome &outcome) {
+                         outcomes.push_back({position, address, outcome});
+                     });
+    std::optional<TransferOutcome> searchEngines;
+    QObject::connect(&run, &SubmissionRun::searchEnginesFinished,
+                     [&](const TransferOutcome &outcome) { searchEngines = outcome; });
+    std::optional<bool> completed;
+    QObject::connect(&run, &SubmissionRun::ended, [&](bool done) { completed = done; });
+
+    run.start(view.fields, EngineList::fromAddresses(addresses), TransferSettings{.timeoutSeconds = 5, .proxy = {}});
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return searchEngines.has_value(); }));
+
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_EQ(outcomes[std::size_t(i)].position, i + 1);
+        EXPECT_EQ(outcomes[std::size_t(i)].address, addresses[i]);
+    }
+    const TransferOutcome &accepted = outcomes[0].outcome;
+    EXPECT_EQ(accepted.state, icResponseCompleted);
+    EXPECT_EQ(accepted.httpStatus, 200);
+    EXPECT_FALSE(accepted.bodyExcerpt.isEmpty());
+    EXPECT_GT(accepted.times.total, 0);
+    EXPECT_LE(accepted.times.nameLookup, accepted.times.connect);
+    EXPECT_LE(accepted.times.connect, accepted.times.firstByte);
+    EXPECT_LE(accepted.times.firstByte, accepted.times.total);
+    EXPECT_EQ(outcomes[1].outcome.state, icResponseCompleted);
+    EXPECT_EQ(outcomes[1].outcome.httpStatus, 404);
+    EXPECT_EQ(outcomes[2].outcome.state, icError);
+    EXPECT_FALSE(outcomes[2].outcome.errorText.isEmpty());
+    EXPECT_EQ(completed, true);
+    EXPECT_EQ(searchEngines->httpStatus, 200);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{3});
+    EXPECT_TRUE(run.databaseSha256().isEmpty());
 }
