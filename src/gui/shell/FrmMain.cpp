@@ -112,8 +112,7 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
 
-    createMenus();
-    createToolbar();
+    createActions();
     // The menus carry no shortcuts of their own; F10 is how the keyboard reaches them.
     auto *openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(openMenus, &QShortcut::activated, this,
@@ -146,53 +145,38 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 
 FrmMain::~FrmMain() = default;
 
-void FrmMain::createMenus()
+const std::vector<FrmMain::Command> &FrmMain::commands()
 {
-    struct Item {
-        const char *name;
-        const char *text;
-        void (FrmMain::*handler)();
+    static const std::vector<Command> table = {
+        {"Menu_file", "mnuNew", "New", &FrmMain::mnuNew_Click,
+         "tbnew", "New", "Start New (Clear All Text Boxes)", QStyle::SP_FileIcon},
+        {"Menu_file", "mnuOpen", "Open", &FrmMain::mnuOpen_Click,
+         "tbopen", "Open", "Open A File", QStyle::SP_DialogOpenButton},
+        {"Menu_file", "MenuSave", "Save", &FrmMain::MenuSave_Click,
+         "tbsave", "Save", "Save The File", QStyle::SP_DialogSaveButton},
+        {"Menu_file", "MenuSaveAs", "Save As", &FrmMain::MenuSaveAs_Click},
+        {"Menu_file", "MenuExit", "&Exit", &FrmMain::MenuExit_Click},
+        {"mnuOptins", "mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
+        {"mnuOptins", "mnuSettings", "Settings", &FrmMain::mnuSettings_Click,
+         "tbcust", "Settings", "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
+        {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
+        {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
+        {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click,
+         "tbupdate", "Upgrade", "Check to see if there is an software update", QStyle::SP_BrowserReload},
+        {"mnuHelp", "mnuAbout", "About", &FrmMain::mnuAbout_Click},
     };
-    const auto addMenu = [this](const char *name, const char *title, std::initializer_list<Item> items) {
-        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(title));
-        menu->setObjectName(QString::fromLatin1(name));
-        for (const Item &item : items) {
-            QAction *action = menu->addAction(QString::fromLatin1(item.text));
-            action->setObjectName(QString::fromLatin1(item.name));
-            connect(action, &QAction::triggered, this, item.handler);
-        }
-    };
-    addMenu("Menu_file", "&File",
-            {{"mnuNew", "New", &FrmMain::mnuNew_Click},
-             {"mnuOpen", "Open", &FrmMain::mnuOpen_Click},
-             {"MenuSave", "Save", &FrmMain::MenuSave_Click},
-             {"MenuSaveAs", "Save As", &FrmMain::MenuSaveAs_Click},
-             {"MenuExit", "&Exit", &FrmMain::MenuExit_Click}});
-    addMenu("mnuOptins", "Options",
-            {{"mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
-             {"mnuSettings", "Settings", &FrmMain::mnuSettings_Click}});
-    addMenu("mnuHelp", "Help",
-            {{"menuhelp", "Help", &FrmMain::menuhelp_Click},
-             {"mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
-             {"menuUpade", "Check for Updates", &FrmMain::menuUpade_Click},
-             {"mnuAbout", "About", &FrmMain::mnuAbout_Click}});
+    return table;
 }
 
-void FrmMain::createToolbar()
+void FrmMain::createActions()
 {
-    struct Button {
-        const char *key;
-        const char *caption;
-        const char *tooltip;
-        QStyle::StandardPixmap image;
-    };
-    static const Button buttons[] = {
-        {"tbnew", "New", "Start New (Clear All Text Boxes)", QStyle::SP_FileIcon},
-        {"tbopen", "Open", "Open A File", QStyle::SP_DialogOpenButton},
-        {"tbsave", "Save", "Save The File", QStyle::SP_DialogSaveButton},
-        {"tbcust", "Settings", "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
-        {"tbupdate", "Upgrade", "Check to see if there is an software update", QStyle::SP_BrowserReload},
-    };
+    static const std::pair<const char *, const char *> menus[] = {
+        {"Menu_file", "&File"}, {"mnuOptins", "Options"}, {"mnuHelp", "Help"}};
+    for (const auto &[name, title] : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(title));
+        menu->setObjectName(QString::fromLatin1(name));
+    }
+
     QToolBar *toolbar = addToolBar(QStringLiteral("Toolbar"));
     toolbar->setObjectName(QStringLiteral("Toolbar1"));
     toolbar->setMovable(false);
@@ -201,12 +185,19 @@ void FrmMain::createToolbar()
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setFixedHeight(FontScaledSize::scaled(this, ToolbarHeight));
-    for (const Button &button : buttons) {
-        QAction *action = toolbar->addAction(style()->standardIcon(button.image),
-                                             QString::fromLatin1(button.caption));
-        action->setObjectName(QString::fromLatin1(button.key));
-        action->setData(QString::fromLatin1(button.key));
-        action->setToolTip(QString::fromLatin1(button.tooltip));
+
+    for (const Command &command : commands()) {
+        auto *menu = menuBar()->findChild<QMenu *>(QLatin1String(command.menu));
+        QAction *item = menu->addAction(QString::fromLatin1(command.text));
+        item->setObjectName(QString::fromLatin1(command.name));
+        connect(item, &QAction::triggered, this, command.handler);
+        if (!command.buttonKey)
+            continue;
+        QAction *button = toolbar->addAction(style()->standardIcon(QStyle::StandardPixmap(command.buttonImage)),
+                                             QString::fromLatin1(command.buttonCaption));
+        button->setObjectName(QString::fromLatin1(command.buttonKey));
+        button->setData(QString::fromLatin1(command.buttonKey));
+        button->setToolTip(QString::fromLatin1(command.buttonTooltip));
     }
     connect(toolbar, &QToolBar::actionTriggered, this,
             [this](QAction *action) { Toolbar1_ButtonClick(action->data().toString()); });
@@ -495,16 +486,9 @@ void FrmMain::setUrlOpener(UrlOpener opener)
 
 void FrmMain::Toolbar1_ButtonClick(const QString &key)
 {
-    static const std::pair<const char *, void (FrmMain::*)()> handlers[] = {
-        {"tbnew", &FrmMain::mnuNew_Click},
-        {"tbopen", &FrmMain::mnuOpen_Click},
-        {"tbsave", &FrmMain::MenuSave_Click},
-        {"tbcust", &FrmMain::mnuSettings_Click},
-        {"tbupdate", &FrmMain::menuUpade_Click},
-    };
-    for (const auto &[buttonKey, handler] : handlers) {
-        if (key == QLatin1String(buttonKey)) {
-            (this->*handler)();
+    for (const Command &command : commands()) {
+        if (command.buttonKey && key == QLatin1String(command.buttonKey)) {
+            (this->*command.handler)();
             return;
         }
     }

@@ -74,8 +74,20 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void createMenus();
-    void createToolbar();
+    // Every command of the menus and the toolbar, declared once: its menu item, the handler,
+    // and the toolbar button that runs the same handler, if any.
+    struct Command {
+        const char *menu;
+        const char *name;
+        const char *text;
+        void (FrmMain::*handler)();
+        const char *buttonKey = nullptr;
+        const char *buttonCaption = nullptr;
+        const char *buttonTooltip = nullptr;
+        int buttonImage = 0;
+    };
+    static const std::vector<Command> &commands();
+    void createActions();
     QWidget *createBanner();
     QWidget *createWelcomeTab();
     QWidget *createGeneralInfoTab();
