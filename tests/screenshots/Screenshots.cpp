@@ -112,19 +112,17 @@ int main(int argc, char *argv[])
     // A slow page holds the run in the middle long enough to be pictured.
     sandbox.setFault("/ffa/8/links.cgi", {.delay = std::chrono::milliseconds(1500)});
     main->run().setPauseInterval(std::chrono::milliseconds(200));
-    QTimer summaryWatch;
-    QObject::connect(&summaryWatch, &QTimer::timeout, [&] {
-        if (auto *summary = qobject_cast<All_Done *>(QApplication::activeModalWidget())) {
-            summaryWatch.stop();
-            save(summary, QStringLiteral("summary"));
-            summary->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-        }
+    bool summaryShown = false;
+    All_Done::setShownHook([&](All_Done &summary) {
+        save(&summary, QStringLiteral("summary"));
+        summary.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        summaryShown = true;
     });
-    summaryWatch.start(20);
     main->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
     waitFor([&] { return sandbox.requestCount() >= 9; });
     save(main, QStringLiteral("main-running"));
-    waitFor([&] { return !main->run().isRunning() && !summaryWatch.isActive(); });
+    waitFor([&] { return !main->run().isRunning() && summaryShown; });
+    All_Done::setShownHook({});
 
     save(shell.showSettings(), QStringLiteral("settings"));
     MetaMaker *meta = shell.showMetaMaker();

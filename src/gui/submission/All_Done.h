@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPlainTextEdit;
 
 // The summary that ends a completed run. "OK" only hides it, so the window stays loaded
@@ -15,6 +17,11 @@ public:
 
     // Shows the summary for pageCount pages modally; returns when the user dismisses it.
     void showFor(qsizetype pageCount);
+
+    // Runs once each showing is on screen and modal, in place of a person: tests read the
+    // summary and press "OK" there instead of watching for the window. Empty removes it.
+    using ShownHook = std::function<void(All_Done &summary)>;
+    static void setShownHook(ShownHook hook);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

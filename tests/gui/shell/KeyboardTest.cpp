@@ -48,13 +48,10 @@ protected:
         window->setFieldText("TxtPostEmail", "me@mysite.test");
         window->setFieldText("Text6", "About my site");
         window->setFieldText("Combo1", "Personal");
-        summaryWatch.setInterval(10);
-        QObject::connect(&summaryWatch, &QTimer::timeout, [] {
-            if (auto *summary = qobject_cast<All_Done *>(QApplication::activeModalWidget()))
-                summary->findChild<QPushButton *>("Command1")->click();
-        });
-        summaryWatch.start();
+        All_Done::setShownHook([](All_Done &summary) { summary.findChild<QPushButton *>("Command1")->click(); });
     }
+
+    ~Keyboard() override { All_Done::setShownHook({}); }
 
     // Makes the window the active one, as a person's click on it would, and gives the key
     // focus to the widget.
@@ -80,7 +77,6 @@ protected:
     Shell shell;
     FrmMain *window = nullptr;
     QStringList opened;
-    QTimer summaryWatch;
     QPointer<Update> update;
 };
 

@@ -42,15 +42,14 @@ protected:
         window.setFieldText("Text6", "About my site");
         window.setFieldText("Combo1", "Personal");
         // Answers the modal summary the way a person would, remembering what it said.
-        summaryWatch.setInterval(10);
-        QObject::connect(&summaryWatch, &QTimer::timeout, [this] {
-            if (auto *summary = qobject_cast<All_Done *>(QApplication::activeModalWidget())) {
-                summaries.append(summary->findChild<QPlainTextEdit *>("Text1")->toPlainText());
-                summary->findChild<QPushButton *>("Command1")->click();
-            }
+        All_Done::setShownHook([this](All_Done &summary) {
+            EXPECT_EQ(QApplication::activeModalWidget(), &summary);
+            summaries.append(summary.findChild<QPlainTextEdit *>("Text1")->toPlainText());
+            summary.findChild<QPushButton *>("Command1")->click();
         });
-        summaryWatch.start();
     }
+
+    ~SubmissionWindow() override { All_Done::setShownHook({}); }
 
     void writeDatabase(int pages)
     {
@@ -70,7 +69,6 @@ protected:
     SandboxServer server;
     Shell shell;
     FrmMain &window = *shell.showMain();
-    QTimer summaryWatch;
     QStringList summaries;
 };
 
