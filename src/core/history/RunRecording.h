@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/history/HistoryDatabase.h"
+#include "core/history/RunRecorder.h"
+#include "core/history/RunVocabulary.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class SubmissionRun;
+struct TransferOutcome;
+
+// Keeps every run of one SubmissionRun in the run history, whoever starts it: a recorder per
+// run, fed from the run's own reports, so the window and the command line record alike.
+class RunRecording : public QObject
+{
+    Q_OBJECT
+
+public:
+    RunRecording(SubmissionRun &run, FrontEnd frontEnd, QString databasePath = HistoryDatabase::defaultPath(),
+                 QObject *parent = nullptr);
+    ~RunRecording() override;
+
+    // What the next run to start is, when it is not a run over all of lot.vl: a resubmit or a
+    // resume, and the run it came from. Holds for that one run.
+    void setNextRun(RunKind kind, qint64 parentRun);
+
+    // The run being recorded, or the last one; nothing when the history was unavailable.
+    std::optional<qint64> runId() const;
+
+signals:
+    // Once per run at most: the run goes on without history.
+    void historyUnavailable(const QString &reason);
+    // Rows of the run that reached the file, for views that show a run as it goes.
+    void targetsWritten(qint64 runId, qint64 rowsWritten);
+
+private:
+    void onStarted(qsizetype pageCount);
+    void onTargetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome);
+    void onSearchEnginesFinished(const TransferOutcome &outcome);
+    void onEnded(bool completed);
+
+    SubmissionRun &m_run;
+    FrontEnd m_frontEnd;
+    QString m_databasePath;
+    RunKind m_nextKind = RunKind::All;
+    std::optional<qint64> m_nextParent;
+    // Kept after the run ends: the search-engine answer may come later.
+    std::unique_ptr<RunRecorder> m_recorder;
+};
