@@ -5,7 +5,9 @@
 // What a run feels is the CPU its own thread spends in recordTarget and the flush ticks
 // (run_thread_us_per_target, against a loopback request of about 150 µs) and the longest
 // time one flush tick holds that thread (longest_flush_ms); the whole time also counts the
-// rows reaching the file at endRun.
+// rows reaching the file at endRun, and longest_begin_run_ms what opening the history and
+// recording the run's start keep the run waiting. The million-target run hands rows over far
+// faster than a real run (about 6,700 a second), so there flush also waits for the writer.
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunHistory.h"
 #include "core/history/RunRecorder.h"
@@ -81,6 +83,7 @@ struct RunThreadCost {
     std::chrono::nanoseconds recording{0};
     std::chrono::nanoseconds longestFlush{0};
     std::chrono::nanoseconds process{0};
+    std::chrono::nanoseconds longestBegin{0};
 };
 
 // Records a whole run into the history at path; the run's id.
@@ -95,7 +98,9 @@ qint64 recordRun(const QString &path, const QList<TargetRecord> &targets, RunThr
     start.url = QStringLiteral("http://site.example/");
     start.pages = targets.size();
     const auto processBefore = cpuTime(CLOCK_PROCESS_CPUTIME_ID);
+    const auto beginStart = std::chrono::steady_clock::now();
     const auto runId = recorder.beginRun(start);
+    const auto beginTime = std::chrono::steady_clock::now() - beginStart;
     const auto cpuBefore = threadCpuTime();
     std::chrono::nanoseconds longestFlush{0};
     for (const TargetRecord &target : targets) {
@@ -109,6 +114,7 @@ qint64 recordRun(const QString &path, const QList<TargetRecord> &targets, RunThr
     if (cost) {
         cost->recording += threadCpuTime() - cpuBefore;
         cost->longestFlush = std::max(cost->longestFlush, longestFlush);
+        cost->longestBegin = std::max<std::chrono::nanoseconds>(cost->longestBegin, beginTime);
     }
     recorder.endRun(RunOutcome::Completed);
     if (cost)
@@ -143,6 +149,7 @@ void BM_RecordRun(benchmark::State &state)
     state.counters["process_cpu_us_per_target"] =
         std::chrono::duration<double, std::micro>(cost.process).count() / recorded;
     state.counters["longest_flush_ms"] = std::chrono::duration<double, std::milli>(cost.longestFlush).count();
+    state.counters["longest_begin_run_ms"] = std::chrono::duration<double, std::milli>(cost.longestBegin).count();
     removeHistory(path);
 }
 BENCHMARK(BM_RecordRun)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
