@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Every file the program writes goes through here: the data lands in a temporary file
@@ -16,5 +18,14 @@ namespace SafeFile {
 
 // The reason when the file could not be written, nothing on success.
 [[nodiscard]] std::optional<QString> write(const QString &path, QByteArrayView data);
+
+// Makes the file's content a piece at a time, for files too large to hold in memory at once
+// (a run's targets as CSV). writer gets the temporary file and returns the reason when it
+// cannot go on; the target is then left as it was.
+using Writer = std::function<std::optional<QString>(QIODevice &file)>;
+[[nodiscard]] std::optional<QString> write(const QString &path, const Writer &writer);
+
+// Writes all of data to file, for a Writer; the reason when the disk refuses.
+[[nodiscard]] std::optional<QString> writeAll(QIODevice &file, QByteArrayView data);
 
 } // namespace SafeFile

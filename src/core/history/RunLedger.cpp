@@ -82,9 +82,10 @@ std::optional<QString> RunLedger::insertTargets(qint64 runId, const QList<Target
         insert.bindValue(11, HistorySql::valueOrNull(target.totalMs));
         insert.bindValue(12, HistorySql::valueOrNull(target.bytesReceived));
         insert.bindValue(13, HistorySql::textOrNull(target.answerExcerpt));
-        if (auto refused = HistorySql::exec(
-                insert, QStringLiteral("Cannot record target %1 of run %2").arg(target.position).arg(runId)))
-            return refused;
+        // The text is made only for a failure: this loop runs for every target of every run.
+        if (!insert.exec())
+            return HistorySql::failure(
+                QStringLiteral("Cannot record target %1 of run %2").arg(target.position).arg(runId), insert);
         switch (target.verdict()) {
         case TargetVerdict::Accepted:
             ++accepted;

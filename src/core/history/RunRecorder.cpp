@@ -1,5 +1,7 @@
 #include "core/history/RunRecorder.h"
 
+#include <QMetaObject>
+
 RunRecorder::RunRecorder(QString databasePath, QObject *parent)
     : QObject(parent), m_databasePath(std::move(databasePath))
 {
@@ -9,79 +11,74 @@ RunRecorder::RunRecorder(QString databasePath, QObject *parent)
 
 RunRecorder::~RunRecorder()
 {
+    if (!m_writer)
+        return;
     // A run torn down without its ending (its window closed mid-run) keeps its rows and is
     // interrupted; there is no one left to tell when that fails.
-    if (!m_ledger || !m_runId || m_ended)
-        return;
-    if (!m_buffer.isEmpty() && m_ledger->appendTargets(*m_runId, m_buffer))
-        return;
-    (void)m_ledger->endRun(*m_runId, RunOutcome::Interrupted);
+    if (!m_ended) {
+        handOver();
+        m_writer->endRun(RunOutcome::Interrupted);
+    }
+    // Waits for the writer before this object goes, so its reports never reach a dead object.
+    m_writer.reset();
 }
 
 std::optional<qint64> RunRecorder::beginRun(const RunStart &run)
 {
-    auto opened = HistoryDatabase::open(m_databasePath);
-    if (!opened) {
-        giveUp(opened.error());
-        return std::nullopt;
-    }
-    m_ledger = std::make_unique<RunLedger>(opened.value());
-    const auto begun = m_ledger->beginRun(run);
+    // The writer only posts from its thread; the reports are read here, on the recorder's.
+    m_writer = std::make_unique<HistoryWriter>(m_databasePath, [this] {
+        QMetaObject::invokeMethod(this, [this] { deliverReports(); }, Qt::QueuedConnection);
+    });
+    const auto begun = m_writer->beginRun(run);
     if (!begun) {
         giveUp(begun.error());
         return std::nullopt;
     }
     m_runId = begun.value();
-    m_rowsWritten = 0;
     m_flushTimer.start();
     return m_runId;
 }
 
-void RunRecorder::recordTarget(const TargetRecord &target)
+void RunRecorder::recordTarget(TargetRecord target)
 {
-    if (m_ledger && m_runId)
-        m_buffer.append(target);
+    if (m_writer)
+        m_buffer.append(std::move(target));
 }
 
 void RunRecorder::flush()
 {
-    write(false);
+    if (!m_writer)
+        return;
+    // The next second of a run brings about as many rows as the last.
+    const qsizetype handed = m_buffer.size();
+    handOver();
+    m_buffer.reserve(handed);
 }
 
-void RunRecorder::write(bool last)
+void RunRecorder::handOver()
 {
-    if (!m_ledger || !m_runId || m_buffer.isEmpty())
-        return;
-    if (auto refused = m_ledger->appendTargets(*m_runId, m_buffer)) {
-        // The rows stay buffered for the next turn.
-        if (!last && m_ledger->lastAppendWasBusy() && ++m_busyFlushes < MaxBusyFlushes)
-            return;
-        giveUp(*refused);
-        return;
-    }
-    m_busyFlushes = 0;
-    m_rowsWritten += m_buffer.size();
-    m_buffer.clear();
-    emit targetsWritten(*m_runId, m_rowsWritten);
+    m_writer->write(std::exchange(m_buffer, {}), MaxBusyFlushes);
 }
 
 void RunRecorder::endRun(RunOutcome outcome)
 {
     m_flushTimer.stop();
-    write(true);
-    if (!m_ledger || !m_runId || m_ended)
+    if (!m_writer)
         return;
-    m_ended = true;
-    if (auto refused = m_ledger->endRun(*m_runId, outcome))
-        giveUp(*refused);
+    handOver();
+    if (!m_ended) {
+        m_ended = true;
+        m_writer->endRun(outcome);
+    }
+    // A disk that hangs past the wait does not hold the run: the reports then come later.
+    if (m_writer->waitUntilIdle(HistoryWriter::LastWriteWait))
+        deliverReports();
 }
 
 void RunRecorder::recordSearchEngines(std::optional<int> httpStatus, const QString &error)
 {
-    if (!m_ledger || !m_runId)
-        return;
-    if (auto refused = m_ledger->recordSearchEngines(*m_runId, httpStatus, error))
-        giveUp(*refused);
+    if (m_writer)
+        m_writer->recordSearchEngines(httpStatus, error);
 }
 
 void RunRecorder::setFlushInterval(std::chrono::milliseconds interval)
@@ -89,11 +86,22 @@ void RunRecorder::setFlushInterval(std::chrono::milliseconds interval)
     m_flushTimer.setInterval(interval);
 }
 
+void RunRecorder::deliverReports()
+{
+    if (!m_writer)
+        return;
+    const HistoryWriter::Reports reports = m_writer->takeReports();
+    for (const qint64 rows : reports.written)
+        emit targetsWritten(*m_runId, rows);
+    if (reports.failure)
+        giveUp(*reports.failure);
+}
+
 void RunRecorder::giveUp(const QString &reason)
 {
     m_flushTimer.stop();
     m_buffer.clear();
-    m_ledger.reset();
+    m_writer.reset();
     if (m_reported)
         return;
     m_reported = true;

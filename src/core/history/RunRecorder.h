@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/history/RunLedger.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/history/HistoryWriter.h"
 #include "core/history/RunStart.h"
 #include "core/history/RunVocabulary.h"
 #include "core/history/TargetRecord.h"
@@ -16,7 +17,9 @@
 
 // Keeps one run in the history without slowing it: the run hands over each finished target,
 // and the rows reach the file in one transaction at least once a second and when the run ends.
-// A killed run therefore loses at most the last second of rows.
+// A killed run therefore loses at most the last second of rows. The writing happens on a
+// thread of the recorder's own (HistoryWriter): the run's thread only keeps the rows and hands
+// them over once a second, and the signals come back to the recorder's thread.
 //
 // The history never stops a submission: when the file cannot be opened or written, the
 // recorder says so once through historyUnavailable, drops what it holds and records nothing
@@ -29,19 +32,22 @@ public:
     explicit RunRecorder(QString databasePath = HistoryDatabase::defaultPath(), QObject *parent = nullptr);
     ~RunRecorder() override;
 
-    // Opens the history and records the run's start; the run's id, or nothing when the
-    // history is unavailable.
+    // Opens the history and records the run's start, and waits for both; the run's id, or
+    // nothing when the history is unavailable.
     std::optional<qint64> beginRun(const RunStart &run);
-    void recordTarget(const TargetRecord &target);
-    // Writes what is buffered and the outcome. A recorder destroyed before its run ended
-    // records the run as interrupted.
+    // Only keeps the row: a run calls this for every target.
+    void recordTarget(TargetRecord target);
+    // Writes what is buffered and the outcome, and waits (a bounded time) until they are in
+    // the file; the signals of that last write come before it returns. A recorder destroyed
+    // before its run ended records the run as interrupted.
     void endRun(RunOutcome outcome);
-    // Before or after endRun, whenever the answer arrives.
+    // Before or after endRun, whenever the answer arrives; written in the background.
     void recordSearchEngines(std::optional<int> httpStatus, const QString &error);
 
     std::optional<qint64> runId() const { return m_runId; }
-    bool isAvailable() const { return m_ledger != nullptr; }
-    // Writes the buffered rows now; the timer does this by itself.
+    bool isAvailable() const { return m_writer != nullptr; }
+    // Hands the buffered rows to the writer now, which writes them in the background; the
+    // timer does this by itself, and targetsWritten tells when they are in the file.
     void flush();
     // A second unless a test or benchmark wants more or fewer batches.
     void setFlushInterval(std::chrono::milliseconds interval);
@@ -58,17 +64,16 @@ private:
     // two runs at once (window and command line) take turns, and SQLite's waiting is not fair.
     static constexpr int MaxBusyFlushes = 10;
 
-    // A last flush, at the run's end, does not wait for another turn.
-    void write(bool last);
+    void handOver();
+    // Passes on, as signals, what the writer did since the last look.
+    void deliverReports();
     void giveUp(const QString &reason);
 
     QString m_databasePath;
-    std::unique_ptr<RunLedger> m_ledger;
+    std::unique_ptr<HistoryWriter> m_writer;
     std::optional<qint64> m_runId;
     QList<TargetRecord> m_buffer;
-    qint64 m_rowsWritten = 0;
     bool m_reported = false;
-    int m_busyFlushes = 0;
     bool m_ended = false;
     QTimer m_flushTimer;
 };

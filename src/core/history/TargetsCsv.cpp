@@ -70,19 +70,24 @@ QByteArray rows(const QList<TargetRecord> &targets)
 
 std::optional<QString> exportRun(const RunHistory &history, qint64 runId, const QString &path)
 {
-    QByteArray csv = header();
-    RunHistory::TargetPage page;
-    page.limit = 10000;
-    for (;;) {
-        const auto targets = history.targets(runId, page);
-        if (!targets)
-            return targets.error();
-        if (targets->isEmpty())
-            break;
-        csv += rows(*targets);
-        page.afterPosition = targets->constLast().position;
-    }
-    return SafeFile::write(path, csv);
+    // A page at a time straight into the file: a million targets with their excerpts would
+    // be about a gigabyte of text held at once.
+    return SafeFile::write(path, [&](QIODevice &file) -> std::optional<QString> {
+        if (auto refused = SafeFile::writeAll(file, header()))
+            return refused;
+        RunHistory::TargetPage page;
+        page.limit = 10000;
+        for (;;) {
+            const auto targets = history.targets(runId, page);
+            if (!targets)
+                return targets.error();
+            if (targets->isEmpty())
+                return std::nullopt;
+            if (auto refused = SafeFile::writeAll(file, rows(*targets)))
+                return refused;
+            page.afterPosition = targets->constLast().position;
+        }
+    });
 }
 
 } // namespace TargetsCsv

@@ -137,6 +137,8 @@ TEST_F(HistoryUnavailableTest, AFullDiskMidRunIsReportedOnce)
     ASSERT_TRUE(runId);
     recorder.recordTarget(completed(1, 200));
     recorder.flush();
+    // The batch is written on the recorder's own thread; the report comes through the event loop.
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !reports.written.isEmpty(); }));
     ASSERT_EQ(reports.written, QList<qint64>{1});
 
     qint64 largest = 0;

@@ -4,6 +4,9 @@
 #include "core/history/RunLedger.h"
 #include "core/history/TargetsCsv.h"
 
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -75,6 +78,71 @@ TEST_F(TargetsCsvTest, ExportWritesEveryTargetOfTheRun)
     EXPECT_EQ(lines.at(3),
               "3,http://ffa3.example/add.cgi,11,failed,,\"reset, \"\"hard\"\"\",2026-01-02T03:04:05.006Z,,,,,1.500,,\r");
     EXPECT_TRUE(lines.at(12000).startsWith("12000,"));
+}
+
+// A run of several export pages, with excerpts: the file holds what all its rows make at once.
+QList<TargetRecord> excerptTargets(qint64 count)
+{
+    QList<TargetRecord> targets;
+    for (qint64 position = 1; position <= count; ++position) {
+        TargetRecord target;
+        target.position = position;
+        target.address = QStringLiteral("http://ffa%1.example/add.cgi").arg(position);
+        target.state = position % 5 ? 12 : 11;
+        target.httpStatus = position % 5 ? std::optional<int>(200) : std::nullopt;
+        target.startedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, int(position % 1000)), Qt::UTC);
+        target.totalMs = double(position) / 7;
+        target.answerExcerpt = QStringLiteral("<p>Thanks, \"%1\",\r\nsee you</p>").arg(position);
+        targets.append(target);
+    }
+    return targets;
+}
+
+TEST_F(TargetsCsvTest, AnExportOfManyPagesIsTheRowsOfTheWholeRun)
+{
+    auto history = openHistory();
+    RunLedger ledger(history);
+    const auto runId = ledger.beginRun(siteRun(25000));
+    ASSERT_TRUE(runId);
+    ASSERT_EQ(ledger.appendTargets(*runId, excerptTargets(25000)), std::nullopt);
+
+    const RunHistory reader(history);
+    const auto all = reader.targets(*runId, {0, 100000, false});
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 25000);
+    const QString path = TestEnvironment::home() + QStringLiteral("/run.csv");
+    ASSERT_EQ(TargetsCsv::exportRun(reader, *runId, path), std::nullopt);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), TargetsCsv::header() + TargetsCsv::rows(*all));
+}
+
+// The disk fills up half-way through a large export: the earlier export stays whole, and no
+// part of the new one is left beside it.
+TEST_F(TargetsCsvTest, AnExportThatFillsTheDiskLeavesTheEarlierFileWhole)
+{
+    auto history = openHistory();
+    RunLedger ledger(history);
+    const auto runId = ledger.beginRun(siteRun(25000));
+    ASSERT_TRUE(runId);
+    ASSERT_EQ(ledger.appendTargets(*runId, excerptTargets(25000)), std::nullopt);
+
+    const QString folder = TestEnvironment::home() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/run.csv");
+    TestEnvironment::writeFile(path, "the earlier export");
+    std::optional<QString> refused;
+    {
+        // Room for the first page of rows (about 1.1 MB) but not for the whole run.
+        const FileSizeLimit full(1536 * 1024);
+        refused = TargetsCsv::exportRun(RunHistory(history), *runId, path);
+    }
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the earlier export");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("run.csv")});
 }
 
 TEST_F(TargetsCsvTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesTheOldFile)

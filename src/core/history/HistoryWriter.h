@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/history/HistoryResult.h"
+#include "core/history/RunStart.h"
+#include "core/history/RunVocabulary.h"
+#include "core/history/TargetRecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+// RunRecorder's writing, done on a thread of its own so that a run never waits for the disk:
+// the writer opens its own connection there (a Qt SQL connection serves only the thread that
+// made it), takes batches of rows from the run's thread, and writes them as RunLedger does.
+// Only RunRecorder uses it; the recorder owns the rules of when to write.
+class HistoryWriter
+{
+public:
+    // What the writer did since the last look, for the recorder to pass on as its signals.
+    struct Reports {
+        // The run's row count after each batch that reached the file.
+        QList<qint64> written;
+        // Set once, when the history became unavailable; nothing is written after it.
+        std::optional<QString> failure;
+    };
+
+    // How long the recorder's thread waits for the last write at a run's end. SQLite's own
+    // waits are bounded (the busy time-out, for the rows and again for the outcome), so only a
+    // disk that hangs gets here; the run's thread then goes on and the writer finishes alone.
+    static constexpr std::chrono::milliseconds LastWriteWait = std::chrono::seconds(15);
+
+    // A transaction holds the file's write lock against every other writer (the window and the
+    // command line may run at once), so a writer that fell behind writes its rows in parts,
+    // each short against their busy time-out, and pauses between them for longer than
+    // SQLite's busy handler sleeps, so that the other writer's next try finds the file free.
+    static constexpr qsizetype MaxRowsPerWrite = 10000;
+    static constexpr std::chrono::milliseconds TurnPause{120};
+    // Rows a run may hand over ahead of the writer (several seconds of a loopback run) before
+    // write waits for it, and how long it waits at most.
+    static constexpr qsizetype MaxBacklog = 5 * MaxRowsPerWrite;
+    static constexpr std::chrono::milliseconds BacklogWait = std::chrono::seconds(1);
+
+    // reportsWaiting is called on the writer's thread, under its lock, whenever new reports
+    // wait; it must only post to the recorder's thread.
+    HistoryWriter(QString databasePath, std::function<void()> reportsWaiting);
+    // Waits a bounded time for the last write; a writer still stuck on the disk after it
+    // finishes alone, without calling reportsWaiting again.
+    ~HistoryWriter();
+    HistoryWriter(const HistoryWriter &) = delete;
+    HistoryWriter &operator=(const HistoryWriter &) = delete;
+
+    // Opens the history on the writer's thread and records the run's start; waits for both.
+    HistoryResult<qint64> beginRun(const RunStart &run);
+    // Hands rows over and asks for a write; returns at once unless the writer is more than
+    // MaxBacklog rows behind. A write that another writer
+    // crowded out is tried again at the next call, up to maxBusyWrites times in a row.
+    void write(QList<TargetRecord> rows, int maxBusyWrites);
+    // Writes what is left, then the outcome; returns at once.
+    void endRun(RunOutcome outcome);
+    void recordSearchEngines(std::optional<int> httpStatus, const QString &error);
+
+    // Waits until everything handed over was written or given up; false when the time ran out.
+    bool waitUntilIdle(std::chrono::milliseconds bound);
+    Reports takeReports();
+
+private:
+    struct Shared;
+
+    static void run(std::shared_ptr<Shared> shared, RunStart start);
+
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+};
