@@ -1,0 +1,238 @@
+#include "HistoryFixture.h"
+#include "PlainSql.h"
+
+#include "core/history/RunHistory.h"
+#include "core/history/RunRecording.h"
+#include "core/history/RunTargets.h"
+#include "core/submission/RequestBodies.h"
+#include "core/submission/SubmissionRun.h"
+#include "core/submission/SubmissionView.h"
+#include "sandbox/SandboxServer.h"
+#include "support/SentDetails.h"
+
+#include <QRegularExpression>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The run's window, without a window: it answers every notice at once.
+class QuietView : public SubmissionView
+{
+public:
+    SiteDetails fields = sentDetails("Tea Garden", "http://tea.example/", "owner@tea.example", "Shopping",
+                                     "Green and black teas");
+    std::function<void(qsizetype)> onProgress;
+
+    SiteDetails siteDetails() const override { return fields; }
+    void setCaption(const QString &) override {}
+    void setRunning(bool) override {}
+    void setStatusText(const QString &) override {}
+    void setProgress(qsizetype value, qsizetype) override
+    {
+        if (onProgress)
+            onProgress(value);
+    }
+    void showMessage(const QString &) override {}
+    void showSummary(qsizetype) override {}
+};
+
+class RunRecordingTest : public HistoryFixture
+{
+protected:
+    void SetUp() override
+    {
+        HistoryFixture::SetUp();
+        ASSERT_TRUE(server.start());
+        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
+                                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
+        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini",
+                                   "[inet]\ntimeout=2\n");
+        run.setPauseInterval(10ms);
+    }
+
+    QString page(int number) const
+    {
+        return QString::fromStdString(server.baseUrl()) + "/ffa/" + QString::number(number) + "/links.cgi";
+    }
+
+    // Four pages: one accepts, one answers 404, one resets the connection, one hangs past the
+    // time-out.
+    void writeFourPageDatabase()
+    {
+        server.setFault("/ffa/2/links.cgi", {.status = 404});
+        server.setFault("/ffa/3/links.cgi", {.resetMidResponse = true});
+        server.setFault("/ffa/4/links.cgi", {.hang = true});
+        QByteArray text;
+        for (int number = 1; number <= 4; ++number)
+            text += page(number).toUtf8() + "\r\n";
+        TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
+    }
+
+    bool runEnded()
+    {
+        return TestEnvironment::waitUntil([this] { return !run.isRunning(); }, 30s);
+    }
+
+    // Waits for the run's row to leave 'running' and the search-engine answer to be kept.
+    RunRecord recorded(qint64 runId, bool withSearchEngines)
+    {
+        RunHistory history(openHistory());
+        std::optional<RunRecord> found;
+        TestEnvironment::waitUntil([&] {
+            const auto read = history.run(runId);
+            found = read ? read.value() : std::nullopt;
+            return found && found->outcome != RunOutcome::Running
+                   && (!withSearchEngines || found->searchEnginesStatus.has_value());
+        });
+        EXPECT_TRUE(found.has_value());
+        return found.value_or(RunRecord{});
+    }
+
+    QStringList ffaPathsSince(std::size_t first) const
+    {
+        QStringList paths;
+        const auto requests = server.requests();
+        for (std::size_t i = first; i < requests.size(); ++i) {
+            if (requests[i].path.starts_with("/ffa/"))
+                paths.append(QString::fromStdString(requests[i].path));
+        }
+        return paths;
+    }
+
+    SandboxServer server;
+    QuietView view;
+    SubmissionRun run{view};
+    RunRecording recording{run, FrontEnd::Window};
+};
+
+} // namespace
+
+TEST_F(RunRecordingTest, ARunKeepsItsDetailsAndEveryTargetsOutcome)
+{
+    writeFourPageDatabase();
+    run.Submit();
+    ASSERT_TRUE(runEnded());
+    ASSERT_TRUE(recording.runId());
+    const RunRecord record = recorded(*recording.runId(), true);
+
+    EXPECT_EQ(record.outcome, RunOutcome::Completed);
+    EXPECT_EQ(record.start.frontEnd, FrontEnd::Window);
+    EXPECT_EQ(record.start.kind, RunKind::All);
+    EXPECT_EQ(record.start.pages, 4);
+    EXPECT_EQ(record.start.title, view.fields.title);
+    EXPECT_EQ(record.start.url, view.fields.url);
+    EXPECT_EQ(record.start.email, view.fields.email);
+    EXPECT_EQ(record.start.category, view.fields.category);
+    EXPECT_EQ(record.start.description, view.fields.description);
+    EXPECT_EQ(record.start.databaseSha256.size(), 64);
+    EXPECT_EQ(record.searchEnginesStatus, 200);
+    EXPECT_EQ((std::array{record.accepted, record.refused, record.failed}), (std::array<qint64, 3>{1, 1, 2}));
+
+    const PlainSql sql(historyPath());
+    const auto rows = sql.rows("SELECT position, address, state, http_status, error, name_lookup_ms, connect_ms, "
+                               "first_byte_ms, total_ms FROM targets WHERE run_id = ? ORDER BY position",
+                               {QVariant(*recording.runId())});
+    ASSERT_EQ(rows.size(), 4);
+    struct Expected {
+        int state;
+        QVariant status;
+        bool error;
+    };
+    const Expected expected[] = {{12, 200, false}, {12, 404, false}, {11, QVariant(), true}, {11, QVariant(), true}};
+    for (int i = 0; i < 4; ++i) {
+        const QVariantMap &row = rows[i];
+        EXPECT_EQ(row["position"].toInt(), i + 1);
+        EXPECT_EQ(row["address"].toString(), page(i + 1));
+        EXPECT_EQ(row["state"].toInt(), expected[i].state) << i + 1;
+        // A page that failed may have sent its status line before it went wrong.
+        if (!expected[i].status.isNull()) {
+            EXPECT_EQ(row["http_status"].toInt(), expected[i].status.toInt());
+        }
+        EXPECT_EQ(!row["error"].toString().isEmpty(), expected[i].error)
+            << i + 1 << ": " << row["error"].toString().toStdString();
+    }
+    // The pages that answered went through every phase, in order.
+    for (int i = 0; i < 2; ++i) {
+        const QVariantMap &row = rows[i];
+        EXPECT_FALSE(row["connect_ms"].isNull() || row["first_byte_ms"].isNull() || row["total_ms"].isNull()) << i + 1;
+        EXPECT_LE(row["name_lookup_ms"].toDouble(), row["connect_ms"].toDouble());
+        EXPECT_LE(row["connect_ms"].toDouble(), row["first_byte_ms"].toDouble());
+        EXPECT_LE(row["first_byte_ms"].toDouble(), row["total_ms"].toDouble());
+    }
+    EXPECT_TRUE(rows[3]["error"].toString().contains(QRegularExpression("time", QRegularExpression::CaseInsensitiveOption)))
+        << rows[3]["error"].toString().toStdString();
+}
+
+TEST_F(RunRecordingTest, AStoppedRunResumesWithTheRestAndResubmitsWhatWasNotAccepted)
+{
+    server.setFault("/ffa/1/links.cgi", {.status = 500});
+    QByteArray text;
+    for (int number = 1; number <= 4; ++number)
+        text += page(number).toUtf8() + "\r\n";
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
+    // STOP! once the second page has answered.
+    view.onProgress = [this](qsizetype done) {
+        if (done == 2)
+            run.Stop();
+    };
+    run.Submit();
+    ASSERT_TRUE(runEnded());
+    view.onProgress = nullptr;
+    const qint64 stopped = *recording.runId();
+    const RunRecord stoppedRecord = recorded(stopped, false);
+    EXPECT_EQ(stoppedRecord.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(stoppedRecord.tried(), 2);
+
+    RunHistory history(openHistory());
+    auto resume = RunTargets::resume(history, stopped);
+    ASSERT_TRUE(resume) << resume.error().toStdString();
+    recording.setNextRun(resume.value().kind, resume.value().parentRun);
+    std::size_t before = server.requests().size();
+    run.start(resume.value().details, std::move(resume.value().targets), TransferSettings::read());
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(ffaPathsSince(before), QStringList({"/ffa/3/links.cgi", "/ffa/4/links.cgi"}));
+    const RunRecord resumed = recorded(*recording.runId(), true);
+    EXPECT_EQ(resumed.start.kind, RunKind::Resume);
+    EXPECT_EQ(resumed.start.parentRun, stopped);
+    EXPECT_EQ(resumed.start.pages, 2);
+    EXPECT_TRUE(resumed.start.databaseSha256.isEmpty());
+
+    auto resubmit = RunTargets::notAccepted(history, stopped);
+    ASSERT_TRUE(resubmit) << resubmit.error().toStdString();
+    recording.setNextRun(resubmit.value().kind, resubmit.value().parentRun);
+    before = server.requests().size();
+    run.start(resubmit.value().details, std::move(resubmit.value().targets), TransferSettings::read());
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(ffaPathsSince(before), QStringList({"/ffa/1/links.cgi"}));
+    const RunRecord resubmitted = recorded(*recording.runId(), true);
+    EXPECT_EQ(resubmitted.start.kind, RunKind::NotAccepted);
+    EXPECT_EQ(resubmitted.start.title, stoppedRecord.start.title);
+    // The FFA record of a resubmit is the one the first run sent.
+    EXPECT_EQ(server.requests()[before].body, BuildFfaBody(view.fields.title, view.fields.url, view.fields.category,
+                                                           view.fields.email).toStdString());
+
+    const auto completedResume = RunTargets::resume(history, *recording.runId());
+    EXPECT_FALSE(completedResume);
+}
+
+TEST_F(RunRecordingTest, ARunOverAChangedDatabaseCannotResume)
+{
+    server.setFault("/ffa/1/links.cgi", {.delay = 200ms});
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
+                               page(1).toUtf8() + "\r\n" + page(2).toUtf8() + "\r\n");
+    view.onProgress = [this](qsizetype done) {
+        if (done == 0)
+            run.Stop();
+    };
+    run.Submit();
+    ASSERT_TRUE(runEnded());
+    const qint64 stopped = *recording.runId();
+    recorded(stopped, false);
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", page(3).toUtf8() + "\r\n");
+
+    RunHistory history(openHistory());
+    const auto resume = RunTargets::resume(history, stopped);
+    ASSERT_FALSE(resume);
+    EXPECT_TRUE(resume.error().contains("changed")) << resume.error().toStdString();
+}
