@@ -168,7 +168,8 @@ void FrmMain::createMenus()
              {"MenuExit", "&Exit", &FrmMain::MenuExit_Click}});
     addMenu("mnuOptins", "Options",
             {{"mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
-             {"mnuSettings", "Settings", &FrmMain::mnuSettings_Click}});
+             {"mnuSettings", "Settings", &FrmMain::mnuSettings_Click},
+             {"mnuHistory", "History", &FrmMain::mnuHistory_Click}});
     addMenu("mnuHelp", "Help",
             {{"menuhelp", "Help", &FrmMain::menuhelp_Click},
              {"mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
@@ -498,6 +499,11 @@ void FrmMain::mnuMeta_Click()
 void FrmMain::mnuSettings_Click()
 {
     m_shell.showSettings();
+}
+
+void FrmMain::mnuHistory_Click()
+{
+    m_shell.showHistory();
 }
 
 void FrmMain::menuhelp_Click()
