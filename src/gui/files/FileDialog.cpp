@@ -12,12 +12,10 @@ FileDialog::Answerer &answerer()
     return instance;
 }
 
-const QString Filter = QStringLiteral("Submit File (*.vlf)");
-
 } // namespace
 
-FileDialog::FileDialog(QWidget *owner)
-    : m_owner(owner)
+FileDialog::FileDialog(QWidget *owner, QString nameFilter)
+    : m_owner(owner), m_nameFilter(std::move(nameFilter))
 {
 }
 
@@ -44,12 +42,12 @@ std::optional<QString> FileDialog::ask(bool save)
     if (!m_dialog) {
         m_dialog = new QFileDialog(m_owner);
         m_dialog->setObjectName(QStringLiteral("CommonDialog1"));
-        m_dialog->setNameFilter(Filter);
+        m_dialog->setNameFilter(m_nameFilter);
     }
     m_dialog->setWindowTitle(save ? QStringLiteral("Save File") : QStringLiteral("Open File"));
     m_dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     m_dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    m_dialog->selectNameFilter(Filter);
+    m_dialog->selectNameFilter(m_nameFilter);
     m_dialog->setDirectory(ApplicationInfo::applicationFolder());
     // The application folder is only where the first choice starts; after that the name
     // chosen last is offered again, in its own folder.

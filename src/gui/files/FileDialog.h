@@ -8,12 +8,13 @@
 class QFileDialog;
 class QWidget;
 
-// The one open and save dialog of the main window. It lives as long as the window and
-// offers the name chosen last, by any of the file commands, again.
+// The one open and save dialog of a window. It lives as long as the window and offers the
+// name chosen last, by any of the window's file commands, again. The main window's dialog
+// offers submit files; another window names its own kind of file.
 class FileDialog
 {
 public:
-    explicit FileDialog(QWidget *owner);
+    explicit FileDialog(QWidget *owner, QString nameFilter = QStringLiteral("Submit File (*.vlf)"));
     ~FileDialog();
     FileDialog(const FileDialog &) = delete;
     FileDialog &operator=(const FileDialog &) = delete;
@@ -33,6 +34,7 @@ private:
     std::optional<QString> ask(bool save);
 
     QWidget *m_owner;
+    QString m_nameFilter;
     QFileDialog *m_dialog = nullptr;
     QString m_lastChosen;
 };

@@ -159,6 +159,8 @@ const std::vector<FrmMain::Command> &FrmMain::commands()
         {"mnuOptins", "mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
         {"mnuOptins", "mnuSettings", "Settings", &FrmMain::mnuSettings_Click,
          "tbcust", "Settings", "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
+        // Beyond the classic program's commands, after them.
+        {"mnuOptins", "mnuHistory", "History", &FrmMain::mnuHistory_Click},
         {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
         {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
         {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click,
@@ -527,6 +529,11 @@ void FrmMain::mnuMeta_Click()
 void FrmMain::mnuSettings_Click()
 {
     m_shell.showSettings();
+}
+
+void FrmMain::mnuHistory_Click()
+{
+    m_shell.showHistory();
 }
 
 void FrmMain::menuhelp_Click()

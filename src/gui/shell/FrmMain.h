@@ -50,6 +50,7 @@ public:
     void MenuExit_Click();
     void mnuMeta_Click();
     void mnuSettings_Click();
+    void mnuHistory_Click();
     void menuhelp_Click();
     void mnuHomepage_Click();
     void menuUpade_Click();

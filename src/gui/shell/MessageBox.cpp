@@ -11,6 +11,12 @@ Interceptor &interceptor()
     return instance;
 }
 
+QuestionInterceptor &questionInterceptor()
+{
+    static QuestionInterceptor instance;
+    return instance;
+}
+
 } // namespace
 
 void show(QWidget *parent, const QString &text, QMessageBox::Icon icon)
@@ -26,6 +32,21 @@ void show(QWidget *parent, const QString &text, QMessageBox::Icon icon)
 void setInterceptor(Interceptor replacement)
 {
     interceptor() = std::move(replacement);
+}
+
+bool ask(QWidget *parent, const QString &text)
+{
+    if (questionInterceptor())
+        return questionInterceptor()(text);
+    QMessageBox box(QMessageBox::Question, ApplicationInfo::title(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setQuestionInterceptor(QuestionInterceptor replacement)
+{
+    questionInterceptor() = std::move(replacement);
 }
 
 } // namespace MessageBox

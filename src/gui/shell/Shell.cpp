@@ -1,6 +1,7 @@
 #include "gui/shell/Shell.h"
 
 #include "gui/about/frmAbout.h"
+#include "gui/history/HistoryWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/update/Update.h"
@@ -32,6 +33,7 @@ Shell::Shell(QObject *parent)
 
 Shell::~Shell()
 {
+    delete m_history;
     delete m_about;
     delete m_metaMaker;
     delete m_settings;
@@ -79,9 +81,14 @@ frmAbout *Shell::showAbout()
     return showOnce(m_about, [] { return new frmAbout; });
 }
 
+HistoryWindow *Shell::showHistory()
+{
+    return showOnce(m_history, [] { return new HistoryWindow; });
+}
+
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_about, m_metaMaker, m_settings, m_update, m_main};
+    const QList<QWidget *> windows{m_history, m_about, m_metaMaker, m_settings, m_update, m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class FrmMain;
+class HistoryWindow;
 class MetaMaker;
 class Settings;
 class Update;
@@ -28,6 +29,7 @@ public:
     Settings *showSettings();
     MetaMaker *showMetaMaker();
     frmAbout *showAbout();
+    HistoryWindow *showHistory();
 
     // Closes every loaded window except the one given (the window that is already closing).
     void unloadAllExcept(const QObject *closing);
@@ -44,4 +46,5 @@ private:
     QPointer<Settings> m_settings;
     QPointer<MetaMaker> m_metaMaker;
     QPointer<frmAbout> m_about;
+    QPointer<HistoryWindow> m_history;
 };

@@ -1,0 +1,430 @@
+#include "gui/history/HistoryWindow.h"
+
+#include "core/history/RunHistory.h"
+#include "core/history/TargetsCsv.h"
+#include "gui/files/FileDialog.h"
+#include "gui/history/RunsModel.h"
+#include "gui/history/TargetsModel.h"
+#include "gui/history/TimingDelegate.h"
+#include "gui/history/TimingLegend.h"
+#include "gui/shell/FontScaledSize.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/ProgramIcon.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int WindowWidth = 920;
+constexpr int WindowHeight = 640;
+
+QTableView *tableView(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(accessibleName);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move within it.
+    view->setTabKeyNavigation(false);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+// Room for the sample text in a column, and for its title.
+void fitColumn(QTableView *view, int column, const QString &sample)
+{
+    const QFontMetrics metrics = view->fontMetrics();
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int padding = metrics.averageCharWidth() * 3;
+    view->horizontalHeader()->resizeSection(
+        column, std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title)) + padding);
+}
+
+QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(const QString &databasePath, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_fileDialog(std::make_unique<FileDialog>(this, QStringLiteral("CSV File (*.csv)"))),
+      m_poll(this)
+{
+    setObjectName(QStringLiteral("HistoryWindow"));
+    setWindowTitle(QStringLiteral("History"));
+    setWindowIcon(programIcon());
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(createRunsPart());
+    splitter->addWidget(createTargetsPart());
+    splitter->addWidget(createAnswerPart());
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 5);
+    splitter->setStretchFactor(2, 1);
+
+    m_unavailable = new QLabel(this);
+    m_unavailable->setObjectName(QStringLiteral("historyUnavailable"));
+    m_unavailable->setWordWrap(true);
+    m_unavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The reason may name a file to repair or remove; it can be copied.
+    m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(splitter);
+    m_pages->addWidget(m_unavailable);
+
+    m_readFailure = new QLabel(this);
+    m_readFailure->setObjectName(QStringLiteral("historyReadFailure"));
+    m_readFailure->setWordWrap(true);
+    m_readFailure->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_readFailure);
+    setTabOrder();
+
+    resize(std::max(FontScaledSize::scaled(this, WindowWidth), minimumSizeHint().width()),
+           std::max(FontScaledSize::scaled(this, WindowHeight), minimumSizeHint().height()));
+
+    m_poll.setObjectName(QStringLiteral("historyPoll"));
+    m_poll.setInterval(PollInterval);
+    connect(&m_poll, &QTimer::timeout, this, &HistoryWindow::refresh);
+
+    auto opened = HistoryDatabase::open(databasePath);
+    if (!opened) {
+        showUnavailable(opened.error());
+        return;
+    }
+    m_history = std::make_unique<RunHistory>(opened.value());
+    refresh();
+}
+
+// The models keep a pointer to the history; they go before it.
+HistoryWindow::~HistoryWindow()
+{
+    m_targets->showRun(nullptr, std::nullopt, false);
+}
+
+QWidget *HistoryWindow::createRunsPart()
+{
+    auto *part = new QWidget(this);
+    m_runs = new RunsModel(this);
+    m_runsView = tableView("runsTable", QStringLiteral("Runs"), part);
+    m_runsView->setModel(m_runs);
+    fitColumn(m_runsView, RunsModel::Id, QStringLiteral("00000"));
+    fitColumn(m_runsView, RunsModel::Started, RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
+    fitColumn(m_runsView, RunsModel::Outcome, QStringLiteral("interrupted"));
+    for (int column : {RunsModel::Pages, RunsModel::Accepted, RunsModel::Refused, RunsModel::Failed})
+        fitColumn(m_runsView, column, QStringLiteral("0000000"));
+    connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::runSelected);
+
+    m_resubmit = new QPushButton(QStringLiteral("Resubmit Not Accepted"), part);
+    m_resubmit->setObjectName(QStringLiteral("resubmitButton"));
+    m_resume = new QPushButton(QStringLiteral("Resume"), part);
+    m_resume->setObjectName(QStringLiteral("resumeButton"));
+    m_export = new QPushButton(QStringLiteral("Export CSV…"), part);
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    m_delete = new QPushButton(QStringLiteral("Delete Run"), part);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    connect(m_resubmit, &QPushButton::clicked, this, [this] {
+        if (const auto runId = selectedRunId())
+            emit resubmitRequested(*runId);
+    });
+    connect(m_resume, &QPushButton::clicked, this, [this] {
+        if (const auto runId = selectedRunId())
+            emit resumeRequested(*runId);
+    });
+    connect(m_export, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(m_delete, &QPushButton::clicked, this, &HistoryWindow::deleteRun);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {m_resubmit, m_resume, m_export, m_delete}) {
+        // Enter presses the button that has the focus, as Space does.
+        button->setAutoDefault(true);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption(QStringLiteral("&Runs, newest first:"), m_runsView, part));
+    layout->addWidget(m_runsView, 1);
+    layout->addLayout(buttons);
+    return part;
+}
+
+QWidget *HistoryWindow::createTargetsPart()
+{
+    auto *part = new QWidget(this);
+    m_targets = new TargetsModel(this);
+    connect(m_targets, &TargetsModel::readFailed, this, &HistoryWindow::showReadFailure);
+    // Sorting rearranges the rows loaded so far; rows loaded later take their places in the
+    // same order. Filtering is a new query instead, so it reaches rows not loaded yet.
+    m_sortedTargets = new QSortFilterProxyModel(this);
+    m_sortedTargets->setSourceModel(m_targets);
+    m_sortedTargets->setSortRole(TargetsModel::SortRole);
+
+    m_targetsView = tableView("targetsTable", QStringLiteral("Targets of the selected run"), part);
+    m_targetsView->setModel(m_sortedTargets);
+    m_targetsView->setItemDelegateForColumn(TargetsModel::Timing, new TimingDelegate(m_targetsView));
+    m_targetsView->setSortingEnabled(true);
+    m_targetsView->sortByColumn(TargetsModel::Position, Qt::AscendingOrder);
+    fitColumn(m_targetsView, TargetsModel::Position, QStringLiteral("0000000"));
+    fitColumn(m_targetsView, TargetsModel::Address, QString(36, QLatin1Char('x')));
+    fitColumn(m_targetsView, TargetsModel::Outcome, QStringLiteral("accepted"));
+    fitColumn(m_targetsView, TargetsModel::HttpStatus, QStringLiteral("000"));
+    fitColumn(m_targetsView, TargetsModel::Error, QString(22, QLatin1Char('x')));
+    fitColumn(m_targetsView, TargetsModel::TotalTime, QStringLiteral("00000 ms"));
+    connect(m_targetsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::targetSelected);
+    connect(m_sortedTargets, &QAbstractItemModel::modelReset, this, &HistoryWindow::targetSelected);
+
+    m_filter = new QComboBox(part);
+    m_filter->setObjectName(QStringLiteral("targetFilter"));
+    m_filter->setAccessibleName(QStringLiteral("Show targets"));
+    m_filter->addItems({QStringLiteral("All"), QStringLiteral("Not accepted")});
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this] {
+        m_targets->showRun(m_history.get(), selectedRunId(), m_filter->currentIndex() == 1);
+    });
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(caption(QStringLiteral("&Targets of the selected run:"), m_targetsView, part));
+    bar->addSpacing(fontMetrics().averageCharWidth() * 2);
+    bar->addWidget(caption(QStringLiteral("&Show:"), m_filter, part));
+    bar->addWidget(m_filter);
+    bar->addStretch();
+    bar->addWidget(new TimingLegend(part));
+
+    auto *layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_targetsView, 1);
+    return part;
+}
+
+QWidget *HistoryWindow::createAnswerPart()
+{
+    auto *part = new QWidget(this);
+    m_excerpt = new QPlainTextEdit(part);
+    m_excerpt->setObjectName(QStringLiteral("answerExcerpt"));
+    m_excerpt->setAccessibleName(QStringLiteral("Beginning of the selected target's answer"));
+    m_excerpt->setReadOnly(true);
+    m_excerpt->setTabChangesFocus(true);
+    // Read-only text still takes the keyboard, to select and copy.
+    m_excerpt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font().pointSizeF());
+    m_excerpt->setFont(fixed);
+    m_excerpt->setMinimumHeight(m_excerpt->fontMetrics().lineSpacing() * 3 + 2 * m_excerpt->frameWidth() + 8);
+
+    auto *layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption(QStringLiteral("&Answer of the selected target (its beginning):"), m_excerpt, part));
+    layout->addWidget(m_excerpt, 1);
+    return part;
+}
+
+void HistoryWindow::setTabOrder()
+{
+    const QList<QWidget *> order{m_runsView, m_resubmit, m_resume,      m_export,
+                                 m_delete,   m_filter,   m_targetsView, m_excerpt};
+    for (qsizetype index = 1; index < order.size(); ++index)
+        QWidget::setTabOrder(order.at(index - 1), order.at(index));
+}
+
+void HistoryWindow::showUnavailable(const QString &reason)
+{
+    m_unavailable->setText(QStringLiteral("The run history cannot be shown.\n\n%1").arg(reason));
+    m_pages->setCurrentWidget(m_unavailable);
+    m_poll.stop();
+}
+
+void HistoryWindow::showReadFailure(const QString &reason)
+{
+    m_readFailure->setText(QStringLiteral("The run history could not be read: %1").arg(reason));
+    m_readFailure->show();
+}
+
+std::optional<qint64> HistoryWindow::selectedRunId() const
+{
+    if (const RunRecord *run = selectedRun())
+        return run->id;
+    return std::nullopt;
+}
+
+const RunRecord *HistoryWindow::selectedRun() const
+{
+    const QModelIndex current = m_runsView->currentIndex();
+    return current.isValid() ? &m_runs->run(current.row()) : nullptr;
+}
+
+void HistoryWindow::selectRun(qint64 runId)
+{
+    const int row = m_runs->rowOf(runId);
+    if (row >= 0)
+        m_runsView->setCurrentIndex(m_runs->index(row, 0));
+}
+
+void HistoryWindow::setRunInProgress(bool inProgress)
+{
+    m_runInProgress = inProgress;
+    refresh();
+}
+
+void HistoryWindow::refresh()
+{
+    if (!m_history) {
+        updateButtons();
+        return;
+    }
+    const RunRecord *before = selectedRun();
+    const std::optional<qint64> selected = before ? std::optional(before->id) : std::nullopt;
+    const bool wasRunning = before && before->outcome == RunOutcome::Running;
+    const int oldRow = m_runsView->currentIndex().row();
+
+    auto runs = m_history->runs();
+    if (!runs) {
+        showReadFailure(runs.error());
+        updatePolling();
+        return;
+    }
+    m_readFailure->hide();
+    if (!m_runs->setRuns(std::move(runs.value())) || !m_runsView->currentIndex().isValid()) {
+        // The same run again; when it went, the one that took its place in the list.
+        int row = selected ? m_runs->rowOf(*selected) : -1;
+        if (row < 0 && m_runs->rowCount() > 0)
+            row = std::clamp(oldRow, 0, m_runs->rowCount() - 1);
+        m_runsView->setCurrentIndex(row >= 0 ? m_runs->index(row, 0) : QModelIndex());
+        runSelected();
+    }
+    const RunRecord *after = selectedRun();
+    if (after && after->id == selected && (wasRunning || after->outcome == RunOutcome::Running))
+        m_targets->fetchNew();
+    updateButtons();
+    updatePolling();
+}
+
+bool HistoryWindow::event(QEvent *event)
+{
+    // A run started elsewhere while nothing ran here shows when the window is looked at again.
+    if (event->type() == QEvent::WindowActivate)
+        refresh();
+    return QWidget::event(event);
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes it, as it closes the program's other tool windows.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryWindow::runSelected()
+{
+    const std::optional<qint64> runId = selectedRunId();
+    if (m_targets->runId() != runId)
+        m_targets->showRun(m_history.get(), runId, m_filter->currentIndex() == 1);
+    updateButtons();
+}
+
+void HistoryWindow::targetSelected()
+{
+    const QModelIndex current = m_sortedTargets->mapToSource(m_targetsView->currentIndex());
+    if (current.isValid())
+        m_excerpt->setPlainText(m_targets->record(current.row()).answerExcerpt);
+    else
+        m_excerpt->clear();
+}
+
+void HistoryWindow::updateButtons()
+{
+    const RunRecord *run = selectedRun();
+    const bool idle = !m_runInProgress;
+    const bool ended = run && run->outcome != RunOutcome::Running;
+    m_resubmit->setEnabled(idle && ended && run->refused + run->failed > 0);
+    m_resume->setEnabled(idle && ended
+                         && (run->outcome == RunOutcome::Stopped || run->outcome == RunOutcome::Interrupted));
+    m_export->setEnabled(run != nullptr);
+    // A running run's writer still adds to it.
+    m_delete->setEnabled(ended);
+}
+
+void HistoryWindow::updatePolling()
+{
+    if (m_history && (m_runInProgress || m_runs->anyRunning())) {
+        if (!m_poll.isActive())
+            m_poll.start();
+    } else {
+        m_poll.stop();
+    }
+}
+
+void HistoryWindow::exportCsv()
+{
+    const std::optional<qint64> runId = selectedRunId();
+    if (!runId)
+        return;
+    const std::optional<QString> path = m_fileDialog->askSave();
+    if (!path)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<QString> failed = TargetsCsv::exportRun(*m_history, *runId, *path);
+    QGuiApplication::restoreOverrideCursor();
+    if (failed) {
+        MessageBox::show(this,
+                         QStringLiteral("Run %1 could not be exported to %2: %3")
+                             .arg(QString::number(*runId), QDir::toNativeSeparators(*path), *failed),
+                         QMessageBox::Warning);
+    }
+}
+
+void HistoryWindow::deleteRun()
+{
+    const RunRecord *run = selectedRun();
+    if (!run)
+        return;
+    const qint64 runId = run->id;
+    const QString question =
+        QStringLiteral("Delete run %1 (%2, started %3) and the %4 targets it tried from the history?\n\n"
+                       "This cannot be undone.")
+            .arg(QString::number(runId), run->start.url, RunsModel::localTime(run->startedAt),
+                 QString::number(run->tried()));
+    if (!MessageBox::ask(this, question))
+        return;
+    if (auto failed = m_history->deleteRun(runId)) {
+        MessageBox::show(this, QStringLiteral("Run %1 could not be deleted: %2").arg(QString::number(runId), *failed),
+                         QMessageBox::Warning);
+    }
+    refresh();
+}

@@ -1,0 +1,194 @@
+#include "HistoryWindowFixture.h"
+
+#include "gui/history/TargetsModel.h"
+#include "gui/history/TimingPhases.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/Shell.h"
+#include "gui/update/Update.h"
+#include "support/LayoutCheck.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class HistoryAccess : public HistoryWindowFixture
+{
+protected:
+    // A run with every kind of ending, its buttons all enabled.
+    void recordMixedRun()
+    {
+        recordRun({accepted(1), refused(2, 404), failed(3, "Connection reset by peer"),
+                   failed(4, "Timeout was reached", 5000)},
+                  RunOutcome::Stopped, 6);
+    }
+};
+
+} // namespace
+
+TEST_F(HistoryAccess, AHistoryThatCannotBeOpenedShowsWhyInPlaceOfTheTables)
+{
+    const std::function<void()> spoil[] = {
+        [] { ASSERT_TRUE(QDir().mkpath(historyPath())); },
+        [] { TestEnvironment::writeFile(historyPath(), QByteArray(4096, 'x')); },
+    };
+    for (const auto &makeUnusable : spoil) {
+        QDir(historyPath()).removeRecursively();
+        removeHistory();
+        makeUnusable();
+        openWindow();
+
+        auto *reason = child<QLabel>("historyUnavailable");
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_TRUE(reason->text().contains(QDir::toNativeSeparators(historyPath()))) << reason->text().toStdString();
+        EXPECT_FALSE(runsView()->isVisible());
+        EXPECT_FALSE(targetsView()->isVisible());
+        window->setRunInProgress(true);
+        window->refresh();
+        EXPECT_FALSE(window->findChild<QTimer *>("historyPoll")->isActive());
+        window.reset();
+    }
+}
+
+TEST_F(HistoryAccess, TabReachesEveryControlInOrderAndEachHasAName)
+{
+    recordMixedRun();
+    openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    runsView()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return runsView()->hasFocus(); }));
+
+    const QList<QWidget *> expected{runsView(),
+                                    child<QPushButton>("resubmitButton"),
+                                    child<QPushButton>("resumeButton"),
+                                    child<QPushButton>("exportButton"),
+                                    child<QPushButton>("deleteButton"),
+                                    child<QComboBox>("targetFilter"),
+                                    targetsView(),
+                                    child<QPlainTextEdit>("answerExcerpt")};
+    QList<QWidget *> reached{QApplication::focusWidget()};
+    for (qsizetype step = 1; step < expected.size() + 1; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    // Round the window and back to the runs.
+    EXPECT_EQ(reached.mid(0, expected.size()), expected);
+    EXPECT_EQ(reached.constLast(), runsView());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+
+    for (QWidget *control : expected) {
+        const auto *button = qobject_cast<QPushButton *>(control);
+        EXPECT_FALSE((button ? button->text() : control->accessibleName()).isEmpty())
+            << control->objectName().toStdString();
+    }
+}
+
+TEST_F(HistoryAccess, LaidOutTidilyAtTheDefaultAndALargerFont)
+{
+    const QFont defaultFont = QApplication::font();
+    QSize sizes[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "default font" : "larger font");
+        removeHistory();
+        if (pass == 1) {
+            // As a desktop set to 144 dots per inch shows the 9-point font.
+            QFont larger = defaultFont;
+            larger.setPointSizeF(defaultFont.pointSizeF() * 1.5);
+            QApplication::setFont(larger);
+        }
+        recordMixedRun();
+        openWindow();
+        QCoreApplication::processEvents();
+        const QStringList problems = LayoutCheck::problems(window.get());
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        // Every column title shows whole.
+        const QHeaderView *header = targetsView()->horizontalHeader();
+        for (int column = 0; column < TargetsModel::ColumnCount - 1; ++column) {
+            const QString title = targets()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title))
+                << title.toStdString();
+        }
+        sizes[pass] = window->size();
+        window.reset();
+    }
+    QApplication::setFont(defaultFont);
+    EXPECT_GT(sizes[1].width(), sizes[0].width());
+    EXPECT_GT(sizes[1].height(), sizes[0].height());
+}
+
+TEST_F(HistoryAccess, TimingBarsShowEachPhaseInItsColour)
+{
+    TargetRecord slowAnswer = accepted(1);
+    slowAnswer.nameLookupMs = 1;
+    slowAnswer.connectMs = 2;
+    slowAnswer.firstByteMs = 3;
+    slowAnswer.totalMs = 100;
+    recordRun({slowAnswer, failed(2, "Timeout was reached", 5000)}, RunOutcome::Completed);
+    openWindow();
+    targetsView()->clearSelection();
+    QCoreApplication::processEvents();
+    const QImage picture = targetsView()->viewport()->grab().toImage();
+
+    const auto middleOfBar = [&](int row) {
+        const QRect cell = targetsView()->visualRect(targets()->index(row, TargetsModel::Timing));
+        return picture.pixelColor(cell.center() * picture.devicePixelRatio());
+    };
+    // Most of the first request's time went into receiving the answer, of the second into
+    // waiting for one.
+    EXPECT_EQ(middleOfBar(0), TimingPhases::colour(TimingPhases::Receiving));
+    EXPECT_EQ(middleOfBar(1), TimingPhases::colour(TimingPhases::Waiting));
+    for (int phase = 0; phase < TimingPhases::Count; ++phase) {
+        const QString name = TimingPhases::name(TimingPhases::Phase(phase));
+        EXPECT_TRUE(window->findChild<QLabel *>("timingLegend_" + name)) << name.toStdString();
+    }
+}
+
+TEST_F(HistoryAccess, OpensFromTheOptionsMenuOnceAfterTheItemsBeforeIt)
+{
+    MessageRecorder recorder;
+    Shell shell;
+    shell.Main();
+    shell.updateDialog()->Command2_Click();
+    FrmMain *main = shell.mainWindow();
+    const QList<QAction *> options = main->findChild<QMenu *>("mnuOptins")->actions();
+    ASSERT_EQ(options.size(), 3);
+    EXPECT_EQ(options.at(0)->objectName(), "mnuMeta");
+    EXPECT_EQ(options.at(1)->objectName(), "mnuSettings");
+    EXPECT_EQ(options.at(2)->objectName(), "mnuHistory");
+    EXPECT_EQ(options.at(2)->text(), "History");
+
+    options.at(2)->trigger();
+    QPointer<QWidget> opened;
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] {
+        opened = QApplication::activeWindow();
+        return opened && opened->objectName() == "HistoryWindow";
+    }));
+    EXPECT_FALSE(opened->isModal());
+    EXPECT_EQ(opened->windowTitle(), "History");
+
+    main->activateWindow();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return QApplication::activeWindow() == main; }));
+    options.at(2)->trigger();
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return QApplication::activeWindow() == opened; }));
+    int count = 0;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == "HistoryWindow" ? 1 : 0;
+    EXPECT_EQ(count, 1);
+
+    opened->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened.isNull());
+}
