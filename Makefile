@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test bench screenshots package fuzz tidy deps build build-test build-bench build-package build-fuzz clean
+.PHONY: run test bench screenshots package fuzz tidy format deps build build-test build-bench build-package build-fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -47,6 +47,11 @@ tidy:
 	@run-clang-tidy -p build-tidy -j $(JOBS) -quiet '^$(CURDIR)/src/.*\.cpp$$' >build-tidy/clang-tidy.log 2>&1 \
 	  || { grep -v -e '^clang-tidy' -e 'warnings generated' -e '^Suppressed' -e 'Use -header-filter' -e 'NOLINT' build-tidy/clang-tidy.log; exit 1; }
 	@echo "clang-tidy: no findings in src/"
+
+# The layout of the code, by the rules in .clang-format.
+format:
+	@scripts/install-deps.sh clang-format
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 build-bench:
 	@scripts/install-deps.sh nginx-light

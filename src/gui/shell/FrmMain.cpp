@@ -1,6 +1,10 @@
 #include "gui/shell/FrmMain.h"
 
 #include "gui/files/FileCommands.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/history/RunHistory.h"
+#include "core/history/RunRecording.h"
+#include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
 #include "gui/shell/Banner.h"
 #include "gui/shell/FontScaledSize.h"
@@ -139,6 +143,14 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     // The menu bar sits above the drawn client area and grows with the font by itself.
     FontScaledSize::fix(this, QSize(ClientWidth, ClientHeight), menuBar()->sizeHint().height());
     m_run = new SubmissionRun(*this, this);
+    m_recording = new RunRecording(*m_run, FrontEnd::Window, HistoryDatabase::defaultPath(), this);
+    // Told after the run has gone on to its first request, never in its way.
+    connect(m_recording, &RunRecording::historyUnavailable, this,
+            [this](const QString &reason) {
+                showMessage(QStringLiteral("The run history is unavailable, so this run is not kept in it.\n%1")
+                                .arg(reason));
+            },
+            Qt::QueuedConnection);
     bindSiteFields();
     Form_Load();
 }
@@ -581,8 +593,37 @@ void FrmMain::setCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
+void FrmMain::resubmitNotAccepted(qint64 runId)
+{
+    startPlannedRun(runId, &RunTargets::notAccepted);
+}
+
+void FrmMain::resumeRun(qint64 runId)
+{
+    startPlannedRun(runId, &RunTargets::resume);
+}
+
+void FrmMain::startPlannedRun(qint64 runId, HistoryResult<RunPlan> (*plan)(const RunHistory &, qint64))
+{
+    if (m_run->isRunning())
+        return;
+    const auto database = HistoryDatabase::open();
+    if (!database) {
+        showMessage(database.error());
+        return;
+    }
+    HistoryResult<RunPlan> planned = plan(RunHistory(database.value()), runId);
+    if (!planned) {
+        showMessage(planned.error());
+        return;
+    }
+    m_recording->setNextRun(planned.value().kind, planned.value().parentRun);
+    m_run->start(planned.value().details, std::move(planned.value().targets), TransferSettings::read());
+}
+
 void FrmMain::setRunning(bool running)
 {
+    emit runningChanged(running);
     if (running)
         m_ssTab1->setCurrentIndex(3);
     for (int tab = 0; tab < 3; ++tab)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/history/RunTargets.h"
 #include "core/submission/SubmissionView.h"
 
 #include <QMainWindow>
@@ -19,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class Shell;
+class RunRecording;
 class SubmissionRun;
 
 // The main window: the site record typed by the user, the controls of the submission run,
@@ -62,6 +64,16 @@ public:
 
     SubmissionRun &run() { return *m_run; }
 
+    // A new run from one the history kept: its refused and failed pages, or the pages it never
+    // tried, with the details it sent. Nothing happens while a run is in progress.
+    void resubmitNotAccepted(qint64 runId);
+    void resumeRun(qint64 runId);
+
+signals:
+    void runningChanged(bool running);
+
+public:
+
     SiteDetails siteDetails() const override;
     void setCaption(const QString &caption) override;
     void setRunning(bool running) override;
@@ -98,6 +110,7 @@ private:
     void Form_QueryUnload();
     void OpenInBrowser(const QString &address);
     void bindSiteFields();
+    void startPlannedRun(qint64 runId, HistoryResult<RunPlan> (*plan)(const RunHistory &, qint64));
     QLineEdit *editOf(const QString &controlName) const;
 
     Shell &m_shell;
@@ -113,6 +126,7 @@ private:
     QProgressBar *m_progressBar1 = nullptr;
     QLineEdit *m_text7 = nullptr;
     SubmissionRun *m_run = nullptr;
+    RunRecording *m_recording = nullptr;
     // The controls that hold the site record, each with its field; bound once at load.
     struct SiteField {
         QString controlName;

@@ -1,5 +1,7 @@
 #include "gui/shell/Shell.h"
 
+#include "core/submission/SubmissionRun.h"
+
 #include "gui/about/frmAbout.h"
 #include "gui/history/HistoryWindow.h"
 #include "gui/settings/Settings.h"
@@ -83,7 +85,17 @@ frmAbout *Shell::showAbout()
 
 HistoryWindow *Shell::showHistory()
 {
-    return showOnce(m_history, [] { return new HistoryWindow; });
+    return showOnce(m_history, [this] {
+        auto *history = new HistoryWindow;
+        // The window asks; the main window's run does the work, with its status line,
+        // progress, STOP! and summary.
+        FrmMain *main = showMain();
+        connect(history, &HistoryWindow::resubmitRequested, main, &FrmMain::resubmitNotAccepted);
+        connect(history, &HistoryWindow::resumeRequested, main, &FrmMain::resumeRun);
+        connect(main, &FrmMain::runningChanged, history, &HistoryWindow::setRunInProgress);
+        history->setRunInProgress(main->run().isRunning());
+        return history;
+    });
 }
 
 void Shell::unloadAllExcept(const QObject *closing)

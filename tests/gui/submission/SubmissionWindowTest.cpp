@@ -1,4 +1,5 @@
 #include "sandbox/SandboxServer.h"
+#include "gui/history/HistoryWindow.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
 #include "gui/submission/All_Done.h"
@@ -252,4 +253,61 @@ TEST_F(SubmissionWindow, ClosingTheWindowDuringARunEndsTheProgramWithoutACrash)
     EXPECT_EQ(QApplication::exec(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell.mainWindow(), nullptr);
+}
+
+TEST_F(SubmissionWindow, AnUnusableHistoryIsToldOnceAndTheRunCompletes)
+{
+    const QString historyPath = TestEnvironment::dataHome() + "/velocast3/history.sqlite";
+    const std::function<void()> spoil[] = {
+        [&] { TestEnvironment::writeFile(historyPath, QByteArray(8192, 'x')); },
+        [&] { ASSERT_TRUE(QDir().mkpath(historyPath + "/in-the-way")); },
+    };
+    for (const auto &makeUnusable : spoil) {
+        QDir(historyPath).removeRecursively();
+        QFile::remove(historyPath);
+        makeUnusable();
+        writeDatabase(3);
+        const QByteArray lotBefore = [] {
+            QFile lot(TestEnvironment::dataHome() + "/velocast3/lot.vl");
+            return lot.open(QIODevice::ReadOnly) ? lot.readAll() : QByteArray();
+        }();
+        const qsizetype before = summaries.size();
+        const qsizetype messagesBefore = messages.texts().size();
+
+        child<QPushButton>("Command1")->click();
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return summaries.size() == before + 1 && !window.run().isRunning(); }));
+        EXPECT_TRUE(summaries.last().startsWith("Your Site has been submitted to 3 pages!"));
+        const QStringList told = messages.texts().mid(messagesBefore);
+        ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+        EXPECT_TRUE(told.first().startsWith("The run history is unavailable"));
+        QFile lot(TestEnvironment::dataHome() + "/velocast3/lot.vl");
+        ASSERT_TRUE(lot.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lot.readAll(), lotBefore);
+        EXPECT_EQ(window.fieldText("TxtPostTitle"), "My Site");
+    }
+}
+
+TEST_F(SubmissionWindow, TheHistoryWindowResubmitsThroughTheMainWindowsRun)
+{
+    writeDatabase(3);
+    server.setFault("/ffa/2/links.cgi", {.status = 404});
+    child<QPushButton>("Command1")->click();
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return summaries.size() == 1 && !window.run().isRunning(); }));
+
+    HistoryWindow *history = shell.showHistory();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return history->selectedRunId().has_value(); }));
+    const qint64 first = *history->selectedRunId();
+    server.clearFaults();
+    const std::size_t before = server.requests().size();
+    emit history->resubmitRequested(first);
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return summaries.size() == 2 && !window.run().isRunning(); }));
+
+    QStringList paths;
+    const auto requests = server.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+        if (requests[i].path.starts_with("/ffa/"))
+            paths.append(QString::fromStdString(requests[i].path));
+    }
+    EXPECT_EQ(paths, QStringList{"/ffa/2/links.cgi"});
+    EXPECT_TRUE(summaries[1].startsWith("Your Site has been submitted to 1 pages!"));
 }
