@@ -1,6 +1,7 @@
 // Speed of the FFA phase: the real submission run posts to every address of a lot.vl-format
 // file, headless and without pauses, and a bare libcurl loop posts the same bodies to the
-// same addresses one after the other in the same process, as the anchor.
+// same addresses one after the other in the same process, as the anchor. The run goes once
+// without the run history and once recording every page in it, as the window does.
 //
 //   ffa_phase FILE                  both, over the addresses in FILE
 //   ffa_phase --run-only FILE       the run alone, its closing search-engine request
@@ -8,6 +9,7 @@
 //                                   its line, for a harness that times its own anchor
 //   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
 //                                   milliseconds; prints the run's CPU time over wall time
+#include "core/history/RunRecording.h"
 #include "sandbox/SandboxServer.h"
 #include "core/submission/RequestBodies.h"
 #include "core/submission/SubmissionRun.h"
@@ -24,6 +26,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -123,11 +126,15 @@ void writeFile(const QString &path, const QByteArray &content)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// Runs the real controller over the database now in place; returns the view's measurements.
-void runFfaPhase(HeadlessView &view)
+// Runs the real controller over the database now in place, recording it in the run history
+// when asked; the view keeps the measurements.
+void runFfaPhase(HeadlessView &view, bool recorded = false)
 {
     SubmissionRun run(view);
     run.setPauseInterval(std::chrono::milliseconds(0));
+    std::optional<RunRecording> recording;
+    if (recorded)
+        recording.emplace(run, FrontEnd::Window);
     view.clock.start();
     run.Submit();
     while (!view.ended)
@@ -231,10 +238,14 @@ int main(int argc, char *argv[])
     const double run = double(view.ffaPhaseNs) / 1e3 / double(addresses.size());
     const double bareAfter = bareCurlMicrosecondsPerRequest(addresses, body);
     const double bare = (bareBefore + bareAfter) / 2;
+    HeadlessView recordedView;
+    runFfaPhase(recordedView, true);
+    const double recorded = double(recordedView.ffaPhaseNs) / 1e3 / double(addresses.size());
     std::printf("%lld requests\n", static_cast<long long>(addresses.size()));
     std::printf("bare libcurl loop:     %8.1f us per request   (%.1f before, %.1f after the run)\n", bare,
                 bareBefore, bareAfter);
     std::printf("submission run (FFA):  %8.1f us per request   (%.3fx the bare loop; run's CPU %.0f %% of wall)\n",
                 run, run / bare, 100.0 * (view.cpuSecondsAtEnd - cpuBefore) / (double(view.ffaPhaseNs) / 1e9));
+    std::printf("run with its history:  %8.1f us per request   (%.3fx the run without)\n", recorded, recorded / run);
     return 0;
 }
