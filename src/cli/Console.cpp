@@ -32,11 +32,6 @@ void out(const QString &text)
     writeAll(STDOUT_FILENO, text.toUtf8());
 }
 
-void outBytes(const QByteArray &bytes)
-{
-    writeAll(STDOUT_FILENO, bytes);
-}
-
 void err(const QString &text)
 {
     writeAll(STDERR_FILENO, text.toUtf8());

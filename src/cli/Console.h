@@ -9,7 +9,6 @@
 namespace Console {
 
 void out(const QString &text);
-void outBytes(const QByteArray &bytes);
 void err(const QString &text);
 
 } // namespace Console

@@ -87,12 +87,11 @@ void Listing::finish()
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 text += QStringLiteral("  ");
-            // The last column is not padded, so lines carry no trailing blanks.
-            if (shown[i].alignRight)
-                text += cells[i].rightJustified(widths[i]);
-            else
-                text += i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[i]);
+            text += shown[i].alignRight ? cells[i].rightJustified(widths[i]) : cells[i].leftJustified(widths[i]);
         }
+        // Padding before an empty last cell would leave blanks at the end of the line.
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
         Console::out(text + QLatin1Char('\n'));
     };
     QStringList headings;

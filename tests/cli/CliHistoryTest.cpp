@@ -164,6 +164,8 @@ TEST_F(CliHistoryTest, TargetsTableShowsEveryPage)
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[1].contains("accepted") && rows[1].contains(pageAddress(1).toUtf8())) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].contains("refused") && rows[2].contains(pageAddress(2).toUtf8())) << rows[2].toStdString();
+    for (const QByteArray &row : rows)
+        EXPECT_FALSE(row.endsWith(' ')) << "no trailing blanks: " << row.toStdString();
 }
 
 TEST_F(CliHistoryTest, EmptyHistoryAndUnknownRun)
