@@ -8,8 +8,9 @@ set(CPACK_PACKAGE_CONTACT "The Velocast developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "announces a web site to FFA link pages and search engines")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Velocast posts a short record about a web site to every FFA (Free For All) link page in its
-engine database and submits the address to a search-engine submission service. The
-package also holds velocast-sandbox, a local stand-in for those servers.]])
+engine database and submits the address to a search-engine submission service, from its
+window or from a terminal with velocast-cli. The package also holds velocast-sandbox, a local
+stand-in for those servers.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   # `make package` (dpkg-shlibdeps, file) and the checks of the desktop entry and metainfo
   dpkg-dev file desktop-file-utils appstream
+  # the check that velocast-cli's manual page renders without warnings
+  groff-base
 )
 packages+=("$@")
 

@@ -19,12 +19,13 @@ deb=${debs[0]}
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for program in usr/bin/velocast usr/bin/velocast-sandbox; do
+for program in usr/bin/velocast usr/bin/velocast-cli usr/bin/velocast-sandbox; do
   [[ -f $root/$program && -x $root/$program ]] || fail "missing executable $program"
 done
 for file in "usr/share/applications/$id.desktop" \
             "usr/share/metainfo/$id.metainfo.xml" \
-            "usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+            "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+            "usr/share/man/man1/velocast-cli.1.gz"; do
   [[ -f $root/$file ]] || fail "missing $file"
 done
 # Checks the installed tree as a software centre reads it: the metainfo and the desktop entry

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/Command.h"
+
+// "history": the recorded runs, newest first, or the pages of one run, as a table, CSV or
+// JSON lines.
+class History : public Command
+{
+public:
+    History();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override;
+    QString positionalSyntax() const override { return QStringLiteral("[RUN]"); }
+    qsizetype maximumPositional() const override { return 1; }
+};

@@ -1,0 +1,132 @@
+#include "cli/Listing.h"
+
+#include "cli/Console.h"
+#include "cli/JsonLine.h"
+
+#include <cmath>
+
+std::optional<Listing::Format> Listing::formatFromText(const QString &text)
+{
+    if (text == QLatin1String("table"))
+        return Format::Table;
+    if (text == QLatin1String("csv"))
+        return Format::Csv;
+    if (text == QLatin1String("json"))
+        return Format::Json;
+    return std::nullopt;
+}
+
+Listing::Listing(Format format, QList<Column> columns)
+    : m_format(format)
+    , m_columns(std::move(columns))
+{
+}
+
+void Listing::add(const QList<QJsonValue> &row)
+{
+    switch (m_format) {
+    case Format::Json: {
+        JsonLine line;
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            line.add(m_columns[i].name, row.value(i));
+        Console::out(line.text());
+        return;
+    }
+    case Format::Csv: {
+        QStringList fields;
+        if (!m_headerWritten) {
+            for (const Column &column : m_columns)
+                fields.append(csvField(column.name));
+            Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+            m_headerWritten = true;
+            fields.clear();
+        }
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            fields.append(csvField(text(row.value(i))));
+        Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+        return;
+    }
+    case Format::Table: {
+        QStringList cells;
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            if (!m_columns[i].heading.isEmpty())
+                cells.append(text(row.value(i)).simplified());
+        }
+        m_tableRows.append(cells);
+        return;
+    }
+    }
+}
+
+void Listing::finish()
+{
+    if (m_format == Format::Csv && !m_headerWritten) {
+        // An empty listing still names its columns, so a script can tell "none" from "broken".
+        QStringList fields;
+        for (const Column &column : m_columns)
+            fields.append(csvField(column.name));
+        Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+        m_headerWritten = true;
+    }
+    if (m_format != Format::Table)
+        return;
+    QList<Column> shown;
+    for (const Column &column : m_columns) {
+        if (!column.heading.isEmpty())
+            shown.append(column);
+    }
+    QList<qsizetype> widths;
+    for (const Column &column : shown)
+        widths.append(column.heading.size());
+    for (const QStringList &cells : m_tableRows) {
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
+    }
+    const auto line = [&](const QStringList &cells) {
+        QString text;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                text += QStringLiteral("  ");
+            text += shown[i].alignRight ? cells[i].rightJustified(widths[i]) : cells[i].leftJustified(widths[i]);
+        }
+        // Padding before an empty last cell would leave blanks at the end of the line.
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        Console::out(text + QLatin1Char('\n'));
+    };
+    QStringList headings;
+    for (const Column &column : shown)
+        headings.append(column.heading);
+    line(headings);
+    for (const QStringList &cells : m_tableRows)
+        line(cells);
+    m_tableRows.clear();
+}
+
+QString Listing::text(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::floor(number) == number && std::abs(number) < 9e15)
+            return QString::number(qint64(number));
+        // Microseconds are what the transfer measures; more digits would only be noise.
+        return QString::number(number, 'f', 3);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+QString Listing::csvField(const QString &text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(),
+                                         [](QChar character) { return special.contains(character); });
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}

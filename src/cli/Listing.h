@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Rows of the run history for standard output, in one of three forms: an aligned table for
+// people, RFC 4180 CSV with a header line for spreadsheets, or one JSON object per line for
+// scripts. CSV and JSON go out row by row, so a run of a million pages never sits in memory;
+// the table waits for its last row, because its columns are as wide as their widest cell.
+class Listing
+{
+public:
+    enum class Format { Table, Csv, Json };
+    static std::optional<Format> formatFromText(const QString &text);
+
+    struct Column {
+        // The database's column name: the CSV header and the JSON key.
+        QString name;
+        // The table's heading; the column is left out of the table when it is empty.
+        QString heading;
+        bool alignRight = false;
+    };
+
+    Listing(Format format, QList<Column> columns);
+
+    void add(const QList<QJsonValue> &row);
+    // Writes the table; nothing for the other forms.
+    void finish();
+
+private:
+    static QString text(const QJsonValue &value);
+    static QString csvField(const QString &text);
+
+    Format m_format;
+    QList<Column> m_columns;
+    QList<QStringList> m_tableRows;
+    bool m_headerWritten = false;
+};

@@ -1,0 +1,295 @@
+#include "cli/Submit.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonLine.h"
+#include "cli/SignalPipe.h"
+#include "cli/TerminalView.h"
+#include "core/files/SubmissionFile.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/history/RunHistory.h"
+#include "core/history/RunRecording.h"
+#include "core/history/RunTargets.h"
+#include "core/history/TargetVerdict.h"
+#include "core/settings/TransferSettings.h"
+#include "core/submission/EngineList.h"
+#include "core/submission/SiteValidation.h"
+#include "core/submission/SubmissionRun.h"
+#include "core/update/DatabaseFilePath.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QCommandLineOption TitleOption(QStringLiteral("title"), QStringLiteral("The site's title."), QStringLiteral("T"));
+const QCommandLineOption UrlOption(QStringLiteral("url"), QStringLiteral("The site's address."), QStringLiteral("U"));
+const QCommandLineOption EmailOption(QStringLiteral("email"), QStringLiteral("The e-mail address."), QStringLiteral("E"));
+const QCommandLineOption DescriptionOption(QStringLiteral("description"), QStringLiteral("The description."),
+                                           QStringLiteral("D"));
+const QCommandLineOption CategoryOption(QStringLiteral("category"), QStringLiteral("The category."), QStringLiteral("C"));
+const QCommandLineOption DatabaseOption(QStringLiteral("database"), QStringLiteral("The engine database to read."),
+                                        QStringLiteral("PATH"));
+const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted-from"),
+                                           QStringLiteral("Post to the pages run RUN did not get accepted."),
+                                           QStringLiteral("RUN"));
+const QCommandLineOption ResumeOption(QStringLiteral("resume"), QStringLiteral("Post to the pages run RUN never tried."),
+                                      QStringLiteral("RUN"));
+const QCommandLineOption JsonOption(QStringLiteral("json"), QStringLiteral("One JSON object per line on standard output."));
+
+// The options that replace one field each, applied after the file in this order.
+const std::array<std::pair<const QCommandLineOption *, SiteDetails::Field>, 5> FieldOptions{{
+    {&TitleOption, &SiteDetails::title},
+    {&UrlOption, &SiteDetails::url},
+    {&EmailOption, &SiteDetails::email},
+    {&DescriptionOption, &SiteDetails::description},
+    {&CategoryOption, &SiteDetails::category},
+}};
+
+struct Tally {
+    qint64 accepted = 0;
+    qint64 refused = 0;
+    qint64 failed = 0;
+
+    qint64 tried() const { return accepted + refused + failed; }
+    QString text() const
+    {
+        return QStringLiteral("%1 accepted, %2 refused, %3 failed").arg(accepted).arg(refused).arg(failed);
+    }
+};
+
+std::optional<int> optionalHttpStatus(const TransferOutcome &outcome)
+{
+    return outcome.httpStatus != 0 ? std::optional<int>(outcome.httpStatus) : std::nullopt;
+}
+
+// The same targets once more, for the progress line alone: the run owns its list and tells
+// only positions. Only a terminal pays for the copy.
+EngineList copyOf(const EngineList &targets)
+{
+    QStringList addresses;
+    addresses.reserve(targets.size());
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        addresses.append(targets.at(i));
+    return EngineList::fromAddresses(addresses);
+}
+
+} // namespace
+
+Submit::Submit()
+    : Command(QStringLiteral("submit"), QStringLiteral("Post the site's record to every page of the engine database."))
+{
+}
+
+QList<QCommandLineOption> Submit::options() const
+{
+    return {TitleOption, UrlOption, EmailOption, DescriptionOption, CategoryOption,
+            DatabaseOption, NotAcceptedOption, ResumeOption, JsonOption};
+}
+
+int Submit::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    if (const auto status = parse(parser, arguments))
+        return *status;
+    if (parser.isSet(NotAcceptedOption) && parser.isSet(ResumeOption))
+        return usageError(QStringLiteral("--not-accepted-from and --resume cannot be used together"));
+    if ((parser.isSet(NotAcceptedOption) || parser.isSet(ResumeOption)) && parser.isSet(DatabaseOption))
+        return usageError(QStringLiteral("--database cannot be used with --not-accepted-from or --resume: "
+                                         "the pages come from the earlier run"));
+
+    std::optional<std::pair<RunKind, qint64>> parent;
+    for (const auto &[option, kind] : {std::pair{&NotAcceptedOption, RunKind::NotAccepted},
+                                       std::pair{&ResumeOption, RunKind::Resume}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const qint64 runId = parser.value(*option).toLongLong(&ok);
+        if (!ok || runId <= 0)
+            return usageError(QStringLiteral("not a run number: ") + parser.value(*option));
+        parent = std::pair{kind, runId};
+    }
+    const bool json = parser.isSet(JsonOption);
+
+    // The window's order: the settings, then the details, then the pages.
+    const TransferSettings settings = TransferSettings::read();
+
+    SiteDetails details;
+    std::optional<EngineList> targets;
+    if (parent) {
+        const auto database = HistoryDatabase::open();
+        if (!database) {
+            Console::err(QStringLiteral("The run history cannot be opened: ") + database.error() + QLatin1Char('\n'));
+            return ExitStatus::Failure;
+        }
+        const RunHistory history(database.value());
+        auto plan = parent->first == RunKind::NotAccepted ? RunTargets::notAccepted(history, parent->second)
+                                                          : RunTargets::resume(history, parent->second);
+        if (!plan) {
+            Console::err(plan.error() + QLatin1Char('\n'));
+            return ExitStatus::Usage;
+        }
+        details = plan.value().details;
+        targets = std::move(plan.value().targets);
+    }
+
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
+        const SubmissionFileLines file = LoadSubmissionFile(files.first());
+        if (file.error) {
+            Console::err(*file.error + QLatin1Char('\n'));
+            return ExitStatus::Usage;
+        }
+        details.setFromFileLines(file.lines);
+    }
+    for (const auto &[option, field] : FieldOptions) {
+        if (parser.isSet(*option))
+            details.*field = parser.value(*option);
+    }
+    if (const auto problem = ValidateDetails(details)) {
+        Console::err(*problem + QLatin1Char('\n'));
+        return ExitStatus::Usage;
+    }
+
+    if (!parent) {
+        const QString path = parser.isSet(DatabaseOption) ? parser.value(DatabaseOption) : DatabaseFilePath();
+        targets = LoadEngineList(path);
+        if (!targets || targets->isEmpty()) {
+            Console::err(QStringLiteral("The engine database %1 is missing or empty, so there is nowhere to submit "
+                                        "your site.\nRun \"velocast-cli update-database\" to download it, then submit "
+                                        "again.\n")
+                             .arg(QDir::toNativeSeparators(path)));
+            return ExitStatus::NoDatabase;
+        }
+    }
+
+    TerminalView view(details);
+    ProgressLine &progress = view.progressLine();
+    const EngineList shown = progress.enabled() ? copyOf(*targets) : EngineList{};
+    const auto showAddressAt = [&](qsizetype index) {
+        progress.setAddress(index < shown.size() ? shown.at(index) : QString());
+    };
+
+    SubmissionRun run(view);
+    // A person at a terminal or a cron job has no use for the window's pauses.
+    run.setPauseInterval(0ms);
+    RunRecording recording(run, FrontEnd::CommandLine);
+    if (parent)
+        recording.setNextRun(parent->first, parent->second);
+    bool historyAvailable = true;
+    QObject::connect(&recording, &RunRecording::historyUnavailable, [&](const QString &reason) {
+        historyAvailable = false;
+        progress.erase();
+        Console::err(QStringLiteral("The run history is unavailable, so this run is not recorded: ") + reason
+                     + QLatin1Char('\n'));
+    });
+    const auto runIdJson = [&] { return JsonLine::orNull(historyAvailable ? recording.runId() : std::nullopt); };
+
+    QEventLoop loop;
+    Tally tally;
+    bool ended = false;
+    bool completed = false;
+    bool interrupted = false;
+    std::optional<TransferOutcome> searchEngines;
+    QTimer searchEnginesBound;
+    searchEnginesBound.setSingleShot(true);
+
+    QObject::connect(&run, &SubmissionRun::started, [&](qsizetype) { showAddressAt(0); });
+    QObject::connect(&run, &SubmissionRun::targetFinished,
+                     [&](qsizetype position, const QString &address, const TransferOutcome &outcome) {
+                         const std::optional<int> status = optionalHttpStatus(outcome);
+                         const TargetVerdict verdict = TargetVerdicts::classify(outcome.state, status);
+                         switch (verdict) {
+                         case TargetVerdict::Accepted: ++tally.accepted; break;
+                         case TargetVerdict::Refused: ++tally.refused; break;
+                         case TargetVerdict::Failed: ++tally.failed; break;
+                         }
+                         showAddressAt(position);
+                         if (!json)
+                             return;
+                         Console::out(JsonLine()
+                                          .add(QStringLiteral("run"), runIdJson())
+                                          .add(QStringLiteral("position"), qint64(position))
+                                          .add(QStringLiteral("address"), address)
+                                          .add(QStringLiteral("outcome"), TargetVerdicts::text(verdict))
+                                          .add(QStringLiteral("state"), outcome.state)
+                                          .add(QStringLiteral("http_status"), JsonLine::orNull(status))
+                                          .add(QStringLiteral("error"), outcome.errorText.isEmpty()
+                                                                            ? QJsonValue(QJsonValue::Null)
+                                                                            : QJsonValue(outcome.errorText))
+                                          .add(QStringLiteral("total_ms"), outcome.times.total)
+                                          .text());
+                     });
+    QObject::connect(&run, &SubmissionRun::searchEnginesFinished, [&](const TransferOutcome &outcome) {
+        searchEngines = outcome;
+        if (ended)
+            loop.quit();
+    });
+    QObject::connect(&run, &SubmissionRun::ended, [&](bool runCompleted) {
+        ended = true;
+        completed = runCompleted;
+        if (!completed || searchEngines) {
+            loop.quit();
+            return;
+        }
+        // The search-engine request ends by its own time-out; the bound is there for a
+        // transfer that would never report, so the command cannot hang in a cron job.
+        const int seconds = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 300;
+        searchEnginesBound.start(std::chrono::seconds(seconds) + 5s);
+    });
+    QObject::connect(&searchEnginesBound, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    // The first signal is STOP!: the page being posted to gets its answer, nothing further is
+    // sent. A second one gives up that request at once; after the run, one gives up waiting
+    // for the search-engine service.
+    SignalPipe signalPipe({SIGINT, SIGTERM});
+    int signalsReceived = 0;
+    QObject::connect(&signalPipe, &SignalPipe::received, [&](int) {
+        ++signalsReceived;
+        if (run.isRunning()) {
+            if (signalsReceived == 1)
+                run.Stop();
+            else
+                run.Inet1().Cancel();
+        } else if (ended && completed && !searchEngines) {
+            interrupted = true;
+            run.Inet2().Cancel();
+        }
+    });
+
+    run.start(details, std::move(*targets), settings);
+    if (!ended || (completed && !searchEngines))
+        loop.exec();
+    progress.erase();
+
+    const qint64 pages = run.PageCount();
+    const std::optional<qint64> runId = historyAvailable ? recording.runId() : std::nullopt;
+    if (json) {
+        Console::out(JsonLine()
+                         .add(QStringLiteral("run"), JsonLine::orNull(runId))
+                         .add(QStringLiteral("outcome"), completed ? QStringLiteral("completed") : QStringLiteral("stopped"))
+                         .add(QStringLiteral("pages"), pages)
+                         .add(QStringLiteral("accepted"), tally.accepted)
+                         .add(QStringLiteral("refused"), tally.refused)
+                         .add(QStringLiteral("failed"), tally.failed)
+                         .add(QStringLiteral("search_engines_status"),
+                              JsonLine::orNull(searchEngines ? optionalHttpStatus(*searchEngines) : std::nullopt))
+                         .text());
+    }
+    const QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
+    if (completed)
+        Console::err(QStringLiteral("Submitted to %1 pages: %2%3\n").arg(pages).arg(tally.text(), runPart));
+    else
+        Console::err(QStringLiteral("Stopped after %1 of %2 pages: %3%4\n")
+                         .arg(tally.tried())
+                         .arg(pages)
+                         .arg(tally.text(), runPart));
+
+    if (!completed || interrupted)
+        return ExitStatus::Interrupted;
+    return tally.refused + tally.failed == 0 ? ExitStatus::Success : ExitStatus::Failure;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cli/Command.h"
+
+// "update-database": the update dialog's download of lot.vl, for a shell or a cron job.
+class UpdateDatabase : public Command
+{
+public:
+    UpdateDatabase();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override { return {}; }
+};

@@ -1,0 +1,49 @@
+#include "cli/Command.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+// Picks the command by its name and hands it the rest of the arguments.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
+
+    QCommandLineParser parser;
+    // Everything after the command's name belongs to the command.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show the usage."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("command"), QString());
+    if (!parser.parse(QCoreApplication::arguments())) {
+        Console::err(QStringLiteral("velocast-cli: ") + parser.errorText() + QStringLiteral("\n\n") + Command::usage());
+        return ExitStatus::Usage;
+    }
+    if (parser.isSet(help)) {
+        Console::out(Command::usage());
+        return ExitStatus::Success;
+    }
+    if (parser.isSet(version)) {
+        Console::out(Command::version() + QLatin1Char('\n'));
+        return ExitStatus::Success;
+    }
+
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty()) {
+        Console::err(QStringLiteral("velocast-cli: no command given\n\n") + Command::usage());
+        return ExitStatus::Usage;
+    }
+    Command *command = Command::find(arguments.first());
+    if (!command) {
+        Console::err(QStringLiteral("velocast-cli: unknown command: ") + arguments.first() + QStringLiteral("\n\n")
+                     + Command::usage());
+        return ExitStatus::Usage;
+    }
+    return command->execute(arguments);
+}

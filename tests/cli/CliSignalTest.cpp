@@ -1,0 +1,86 @@
+#include "CliFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class CliSignalTest : public CliFixture
+{
+protected:
+    // Starts a run over four pages and waits until the second page has the request.
+    void startOverFourPages(CliProcess &process, SandboxServer::Fault secondPage, const QStringList &extra = {})
+    {
+        writeDatabase({1, 2, 3, 4});
+        server.setFault(pagePath(2), secondPage);
+        process.start(QStringList{"submit"} + extra + detailOptions(goodDetails()));
+        ASSERT_TRUE(TestEnvironment::waitUntil([this] { return ffaRequests().size() == 2; }, 30s));
+    }
+
+    void expectStoppedAfterTwo(const CliProcess::Result &result)
+    {
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 130) << result.err.toStdString();
+        EXPECT_EQ(ffaPaths(), (std::vector<std::string>{pagePath(1), pagePath(2)}));
+        EXPECT_TRUE(serviceRequests().empty());
+        const auto runs = openHistory().runs();
+        ASSERT_TRUE(runs.ok());
+        ASSERT_EQ(runs.value().size(), 1);
+        EXPECT_EQ(RunVocabulary::text(runs.value().front().outcome), "stopped");
+        EXPECT_EQ(runs.value().front().tried(), 2);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Stopped after 2 of 4 pages: ").toUtf8())) << result.err.toStdString();
+    }
+};
+
+// The first SIGINT is STOP!: the page being posted to still gets its answer, nothing after it
+// is sent, not even the search-engine request.
+TEST_F(CliSignalTest, FirstSigintLetsTheCurrentPageFinishAndStops)
+{
+    CliProcess process;
+    startOverFourPages(process, SandboxServer::Fault{.delay = 1500ms});
+    process.sendSignal(SIGINT);
+    const auto result = process.waitForEnd();
+    expectStoppedAfterTwo(result);
+    const auto targets = openHistory().targets(openHistory().runs().value().front().id, {});
+    ASSERT_EQ(targets.value().size(), 2);
+    EXPECT_EQ(TargetVerdicts::text(targets.value()[1].verdict()), "accepted");
+}
+
+TEST_F(CliSignalTest, SigtermStopsAsSigintDoes)
+{
+    CliProcess process;
+    startOverFourPages(process, SandboxServer::Fault{.delay = 1500ms}, {"--json"});
+    process.sendSignal(SIGTERM);
+    const auto result = process.waitForEnd();
+    expectStoppedAfterTwo(result);
+    const QList<QJsonObject> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.last().value("outcome").toString(), "stopped");
+    EXPECT_EQ(lines.last().value("pages").toInt(), 4);
+    EXPECT_TRUE(lines.last().value("search_engines_status").isNull());
+}
+
+// A page that never answers would hold STOP! for the whole time-out; a second signal gives
+// the request up at once.
+TEST_F(CliSignalTest, SecondSigintCancelsTheRequestAtOnce)
+{
+    // Long enough that only the cancel can end the request within the test's deadline.
+    ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("600")));
+    CliProcess process;
+    startOverFourPages(process, SandboxServer::Fault{.hang = true});
+    process.sendSignal(SIGINT);
+    // Two signals sent together may arrive as one; the second goes once STOP!'s notice shows
+    // the first was taken in.
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return process.errorSoFar().contains("This might take a momment!"); }));
+    process.sendSignal(SIGINT);
+    const auto result = process.waitForEnd(60s);
+    expectStoppedAfterTwo(result);
+    const auto targets = openHistory().targets(openHistory().runs().value().front().id, {});
+    ASSERT_EQ(targets.value().size(), 2);
+    EXPECT_EQ(TargetVerdicts::text(targets.value()[1].verdict()), "failed");
+}
+
+} // namespace

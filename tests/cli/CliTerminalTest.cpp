@@ -1,0 +1,117 @@
+#include "CliFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A pseudo-terminal of a known width for the child's standard error, its standard output
+// left a pipe, as `velocast-cli submit --json | jq` at a terminal has it.
+class PseudoTerminal
+{
+public:
+    explicit PseudoTerminal(unsigned short columns)
+    {
+        winsize size{};
+        size.ws_col = columns;
+        size.ws_row = 24;
+        EXPECT_EQ(::openpty(&m_master, &m_slave, nullptr, nullptr, &size), 0);
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal()
+    {
+        for (int fd : {m_master, m_slave}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    int slave() const { return m_slave; }
+    void closeSlave()
+    {
+        ::close(m_slave);
+        m_slave = -1;
+    }
+
+    // Reads what has arrived; the terminal's buffer is small, so a test keeps reading while
+    // the child writes.
+    const QByteArray &drain()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(m_master, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            m_text.append(buffer, count);
+        }
+        return m_text;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QByteArray m_text;
+};
+
+class CliTerminalTest : public CliFixture
+{
+};
+
+TEST_F(CliTerminalTest, ProgressIsOneLineRedrawnToFitTheTerminalAndErasedAtTheEnd)
+{
+    writeDatabase({1, 2, 3});
+    constexpr int Columns = 80;
+    PseudoTerminal terminal(Columns);
+    CliProcess process;
+    const int slave = terminal.slave();
+    process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
+    process.start(QStringList{"submit", "--json"} + detailOptions(goodDetails()));
+    terminal.closeSlave();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] {
+        terminal.drain();
+        return !process.isRunning();
+    }, 60s));
+    const auto result = process.waitForEnd();
+    const QByteArray text = terminal.drain();
+    EXPECT_EQ(result.exitCode, 0) << text.toStdString();
+    // Standard output is a pipe and carries the results only.
+    EXPECT_EQ(jsonLines(result.out).size(), 4);
+
+    EXPECT_TRUE(text.contains("\r[")) << text.toStdString();
+    for (const char *count : {"0/3", "1/3", "2/3", "3/3"})
+        EXPECT_TRUE(text.contains(count)) << count;
+    // The current page's address, cut from the left when it does not fit.
+    EXPECT_TRUE(text.contains("/ffa/2/links.cgi")) << text.toStdString();
+    EXPECT_TRUE(text.contains("...")) << text.toStdString();
+    // Every drawing fits the width, so none of them wraps onto a second line.
+    static const QRegularExpression escape(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
+    for (const QString &piece : QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+        QString visible = piece;
+        visible.remove(escape);
+        EXPECT_LT(visible.size(), Columns) << visible.toStdString();
+    }
+    // Erased before the last line, which then stands alone on a clean line.
+    EXPECT_TRUE(text.contains("\r\x1b[KSubmitted to 3 pages: 3 accepted, 0 refused, 0 failed (run 1)"))
+        << text.toStdString();
+}
+
+TEST_F(CliTerminalTest, NoProgressWhenStandardErrorIsAPipe)
+{
+    writeDatabase({1, 2, 3});
+    const auto result = CliProcess::run(QStringList{"submit"} + detailOptions(goodDetails()));
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "Submitted to 3 pages: 3 accepted, 0 refused, 0 failed (run 1)\n");
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
+} // namespace
