@@ -107,13 +107,13 @@ void AnchorMemchrScanOfMemory(benchmark::State &state)
 
 // Opens the database and passes its descriptor and size to the body, which brings the text into
 // memory and scans it.
-template<typename Body>
-void withDatabaseFile(benchmark::State &state, Body body)
+template<typename Body> void withDatabaseFile(benchmark::State &state, Body body)
 {
     const QByteArray name = QFile::encodeName(databaseFile());
     for (auto _ : state) {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
+        struct stat info {
+        };
         if (fd < 0 || fstat(fd, &info) != 0)
             std::abort();
         benchmark::DoNotOptimize(body(fd, std::size_t(info.st_size)));

@@ -10,10 +10,10 @@
 //   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
 //                                   milliseconds; prints the run's CPU time over wall time
 #include "core/history/RunRecording.h"
-#include "sandbox/SandboxServer.h"
 #include "core/submission/RequestBodies.h"
 #include "core/submission/SubmissionRun.h"
 #include "core/submission/SubmissionView.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +26,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -198,7 +198,8 @@ int main(int argc, char *argv[])
         server.setFault("", {.delay = std::chrono::milliseconds(delayMs)});
         QByteArray text;
         for (int i = 0; i < requests; ++i)
-            text += QByteArray::fromStdString(server.baseUrl()) + "/ffa/" + QByteArray::number(i + 1) + "/links.cgi\r\n";
+            text += QByteArray::fromStdString(server.baseUrl()) + "/ffa/" + QByteArray::number(i + 1)
+                    + "/links.cgi\r\n";
         writeFile(database, text);
         writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
@@ -228,8 +229,8 @@ int main(int argc, char *argv[])
     const QStringList addresses = installDatabase(args[1], home.path(), database);
 
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const QByteArray body = BuildFfaBody(view.fields.title, view.fields.url, view.fields.category,
-                                         view.fields.email).toUtf8();
+    const QByteArray body = BuildFfaBody(view.fields.title, view.fields.url, view.fields.category, view.fields.email)
+                                .toUtf8();
     // The anchor runs before and after the controller, so that whatever the machine's state
     // does to the later connections weighs on both alike.
     const double bareBefore = bareCurlMicrosecondsPerRequest(addresses, body);
@@ -242,10 +243,10 @@ int main(int argc, char *argv[])
     runFfaPhase(recordedView, true);
     const double recorded = double(recordedView.ffaPhaseNs) / 1e3 / double(addresses.size());
     std::printf("%lld requests\n", static_cast<long long>(addresses.size()));
-    std::printf("bare libcurl loop:     %8.1f us per request   (%.1f before, %.1f after the run)\n", bare,
-                bareBefore, bareAfter);
-    std::printf("submission run (FFA):  %8.1f us per request   (%.3fx the bare loop; run's CPU %.0f %% of wall)\n",
-                run, run / bare, 100.0 * (view.cpuSecondsAtEnd - cpuBefore) / (double(view.ffaPhaseNs) / 1e9));
+    std::printf("bare libcurl loop:     %8.1f us per request   (%.1f before, %.1f after the run)\n", bare, bareBefore,
+                bareAfter);
+    std::printf("submission run (FFA):  %8.1f us per request   (%.3fx the bare loop; run's CPU %.0f %% of wall)\n", run,
+                run / bare, 100.0 * (view.cpuSecondsAtEnd - cpuBefore) / (double(view.ffaPhaseNs) / 1e9));
     std::printf("run with its history:  %8.1f us per request   (%.3fx the run without)\n", recorded, recorded / run);
     return 0;
 }

@@ -41,7 +41,9 @@ TargetRecord targetAt(qint64 position, const QString &excerpt)
     TargetRecord target;
     target.position = position;
     target.address = QStringLiteral("http://127.0.%1.%2:8480/ffa/%3/links.cgi")
-                         .arg(position / 250 % 250).arg(position % 250 + 1).arg(position);
+                         .arg(position / 250 % 250)
+                         .arg(position % 250 + 1)
+                         .arg(position);
     target.state = 12;
     target.httpStatus = position % 10 ? 200 : 404;
     target.startedAt = QDateTime::currentDateTimeUtc();
@@ -108,7 +110,8 @@ qint64 recordRun(const QString &path, const QList<TargetRecord> &targets, RunThr
         if (target.position % TargetsPerSecond == 0) {
             const auto flushStart = std::chrono::steady_clock::now();
             recorder.flush();
-            longestFlush = std::max<std::chrono::nanoseconds>(longestFlush, std::chrono::steady_clock::now() - flushStart);
+            longestFlush = std::max<std::chrono::nanoseconds>(longestFlush,
+                                                              std::chrono::steady_clock::now() - flushStart);
         }
     }
     if (cost) {
@@ -146,8 +149,8 @@ void BM_RecordRun(benchmark::State &state)
     state.counters["run_thread_us_per_target"] = runThreadUs;
     // Share of a run of loopback requests (about 150 µs each) that recording takes.
     state.counters["run_thread_share_pct"] = 100.0 * runThreadUs / (runThreadUs + 150.0);
-    state.counters["process_cpu_us_per_target"] =
-        std::chrono::duration<double, std::micro>(cost.process).count() / recorded;
+    state.counters["process_cpu_us_per_target"] = std::chrono::duration<double, std::micro>(cost.process).count()
+                                                  / recorded;
     state.counters["longest_flush_ms"] = std::chrono::duration<double, std::milli>(cost.longestFlush).count();
     state.counters["longest_begin_run_ms"] = std::chrono::duration<double, std::milli>(cost.longestBegin).count();
     removeHistory(path);
@@ -171,8 +174,12 @@ void BM_OpenFirstPageOfMillionTargetRun(benchmark::State &state)
             std::abort();
     }
 }
-BENCHMARK(BM_OpenFirstPageOfMillionTargetRun)->Arg(0)->Arg(1)->ArgName("only_not_accepted")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenFirstPageOfMillionTargetRun)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("only_not_accepted")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -99,8 +99,12 @@ void BM_FirstPageOfMillionTargetRunInTheModel(benchmark::State &state)
             std::abort();
     }
 }
-BENCHMARK(BM_FirstPageOfMillionTargetRunInTheModel)->Arg(0)->Arg(1)->ArgName("only_not_accepted")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPageOfMillionTargetRunInTheModel)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("only_not_accepted")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Scrolling on: the next page after the last of a hundred loaded, as far down as the
 // view is likely to be when a person drags the scroll bar.

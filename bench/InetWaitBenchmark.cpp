@@ -1,8 +1,8 @@
 // How much CPU the transfer component uses while a request waits on a slow server: the
 // component sleeps in the event loop until curl's socket or timer needs it, so the figure
 // should stay near zero. Runs a server on loopback in the same process; its threads sleep too.
-#include "sandbox/SandboxServer.h"
 #include "core/submission/Inet.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -140,7 +140,8 @@ int main(int argc, char **argv)
         allCompleted = allCompleted && completed;
     };
     for (int round = 1; round <= 3; ++round) {
-        measure("Execute, server answers after 2 s", [&](bool &completed) { return executeWaiting(server, completed); });
+        measure("Execute, server answers after 2 s",
+                [&](bool &completed) { return executeWaiting(server, completed); });
         measure("OpenURL (nested loop), answer after 2 s",
                 [&](bool &completed) { return openUrlWaiting(server, "/-update-/a-cgi.txt", completed); });
         measure("OpenURL, 100 bytes trickled 20 ms apart",

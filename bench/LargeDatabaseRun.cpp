@@ -2,11 +2,11 @@
 // the real controller reads lot.vl, posts to a server on loopback in the same process, and STOP!
 // ends the run after a few requests. Prints the file's size beside the list's own bytes and
 // the process's resident memory, with the same entries held as a QStringList as the anchor.
-#include "sandbox/SandboxServer.h"
 #include "core/submission/EngineList.h"
 #include "core/submission/SubmissionRun.h"
 #include "core/submission/SubmissionView.h"
 #include "core/update/DatabaseFilePath.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,8 +119,8 @@ qint64 writeDatabase(const QString &path, const std::string &base)
         qFatal("cannot write %s", qPrintable(path));
     QByteArray slice;
     for (qsizetype entry = 0; entry < Entries; ++entry) {
-        slice += QByteArray::fromStdString(base) + "/ffa/" + QByteArray::number(entry % 25 + 1) + "/links.cgi?entry="
-                 + QByteArray::number(entry) + "\r\n";
+        slice += QByteArray::fromStdString(base) + "/ffa/" + QByteArray::number(entry % 25 + 1)
+                 + "/links.cgi?entry=" + QByteArray::number(entry) + "\r\n";
         if (slice.size() > 64 * 1024 || entry + 1 == Entries) {
             file.write(slice);
             slice.clear();
@@ -166,10 +166,12 @@ int main(int argc, char *argv[])
     const Memory after = memoryNow();
     print("at STOP!", view.atStop);
     print("after the run", after);
-    const bool stopped = view.messages == QStringList({QStringLiteral("This might take a momment!"), QStringLiteral("Stoped")})
+    const bool stopped = view.messages
+                             == QStringList({QStringLiteral("This might take a momment!"), QStringLiteral("Stoped")})
                          && view.progress == RequestsBeforeStop;
-    std::printf("  Submit! to the first request: %.1f ms; STOP! to idle: %.1f ms%s\n", double(view.firstRequestNs) / 1e6,
-                double(view.idleNs - view.stopNs) / 1e6, stopped ? "" : "  (the run did not stop as it should)");
+    std::printf("  Submit! to the first request: %.1f ms; STOP! to idle: %.1f ms%s\n",
+                double(view.firstRequestNs) / 1e6, double(view.idleNs - view.stopNs) / 1e6,
+                stopped ? "" : "  (the run did not stop as it should)");
     std::printf("  the run's peak growth: %.1f MiB for a %.1f MiB file\n", after.peakMiB - before.peakMiB, fileMiB);
 
     // The list on its own, and the anchor: the same entries as a list of strings.
@@ -185,9 +187,9 @@ int main(int argc, char *argv[])
     const Memory withStrings = memoryNow();
     std::printf("  EngineList: %.1f MiB of its own (%.2f bytes per file byte); resident +%.1f MiB "
                 "(anonymous +%.1f, file-backed +%.1f)\n",
-                double(list->memoryUsed()) / (1024.0 * 1024.0), double(list->memoryUsed()) / (fileMiB * 1024.0 * 1024.0),
-                withList.residentMiB - beforeList.residentMiB, withList.anonymousMiB - beforeList.anonymousMiB,
-                withList.fileMiB - beforeList.fileMiB);
+                double(list->memoryUsed()) / (1024.0 * 1024.0),
+                double(list->memoryUsed()) / (fileMiB * 1024.0 * 1024.0), withList.residentMiB - beforeList.residentMiB,
+                withList.anonymousMiB - beforeList.anonymousMiB, withList.fileMiB - beforeList.fileMiB);
     std::printf("  anchor, the same entries as a QStringList: resident +%.1f MiB\n",
                 withStrings.residentMiB - withList.residentMiB);
     return stopped ? 0 : 1;

@@ -1,9 +1,9 @@
 // How long the transfer component takes to refuse a download of 1 GiB, and what it costs in
 // memory: the server on loopback makes the body up as it sends it, once with its length
 // announced (refused at the headers) and once chunked (refused when 64 MiB have arrived).
-#include "sandbox/SandboxServer.h"
 #include "core/submission/Inet.h"
 #include "core/submission/InetTransfer.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,8 +64,9 @@ int main(int argc, char **argv)
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             const double cpuMs = processCpuMs() - cpuBefore;
             allRefused = allRefused && refused && inet.ResponseCode() == CURLE_FILESIZE_EXCEEDED;
-            std::printf("  %-11s wall %7.1f ms, CPU %7.1f ms  error %d %s; peak resident %.1f MiB (+%.1f)\n",
-                        path + 1, ms, cpuMs, inet.ResponseCode(), qPrintable(inet.ResponseInfo()), peakMiB(), peakMiB() - peakBefore);
+            std::printf("  %-11s wall %7.1f ms, CPU %7.1f ms  error %d %s; peak resident %.1f MiB (+%.1f)\n", path + 1,
+                        ms, cpuMs, inet.ResponseCode(), qPrintable(inet.ResponseInfo()), peakMiB(),
+                        peakMiB() - peakBefore);
         }
     }
     return allRefused ? 0 : 1;

@@ -22,10 +22,9 @@ const time_t FetchTimeoutSeconds = 2;
 
 bool startsWithText(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size()
-           && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-                  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-              });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 std::string hostOf(const QUrl &url)
@@ -64,9 +63,8 @@ SandboxIndexNow::Answer badRequest(std::string message)
 
 bool SandboxIndexNow::isValidKey(std::string_view key)
 {
-    return key.size() >= 8 && key.size() <= 128 && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == '-';
-           });
+    return key.size() >= 8 && key.size() <= 128
+           && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
 }
 
 SandboxIndexNow::Answer SandboxIndexNow::handle(std::string_view contentType, const std::string &body)
@@ -164,8 +162,8 @@ std::string SandboxIndexNow::html() const
             urls += (i == 0 ? ": " : " ") + entry->urls[i];
         if (entry->urls.size() > shownUrls)
             urls += " …";
-        const std::string key = entry->key.size() > 4 ? entry->key.substr(0, 4) + "… (" + std::to_string(entry->key.size())
-                                                            + " characters)"
+        const std::string key = entry->key.size() > 4 ? entry->key.substr(0, 4) + "… ("
+                                                            + std::to_string(entry->key.size()) + " characters)"
                                                       : entry->key;
         body += SandboxPages::listItem({{"answer", std::to_string(entry->answer.status) + " " + entry->answer.message},
                                         {"host", entry->host},

@@ -85,9 +85,8 @@ SandboxServer::SandboxServer(Options options)
 {
     // One request per connection, so that stopping never waits for an idle keep-alive client.
     m_server->set_keep_alive_max_count(1);
-    m_server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        handle(request, response);
-    });
+    m_server->Get(".*",
+                  [this](const httplib::Request &request, httplib::Response &response) { handle(request, response); });
     // Reading the body here, not through cpp-httplib's form parser, keeps the exact bytes
     // of any size.
     m_server->Post(".*", [this](const httplib::Request &request, httplib::Response &response,
@@ -100,9 +99,8 @@ SandboxServer::SandboxServer(Options options)
         handle(withBody, response);
     });
     if (m_options.log) {
-        m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
-            log(request, response);
-        });
+        m_server->set_logger(
+            [this](const httplib::Request &request, const httplib::Response &response) { log(request, response); });
     }
 }
 
@@ -235,9 +233,11 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         provideGenerated(response, fault.generatedBytes, fault.chunked, index);
         return;
     }
-    Answer result = fault.status != 0
-                        ? Answer{fault.status, "text/plain", "Status " + std::to_string(fault.status) + " on request.", {}}
-                        : answer(record);
+    Answer result = fault.status != 0 ? Answer{fault.status,
+                                               "text/plain",
+                                               "Status " + std::to_string(fault.status) + " on request.",
+                                               {}}
+                                      : answer(record);
     response.status = result.status;
     if (fault.status != 0 && !fault.retryAfter.empty())
         response.set_header("Retry-After", fault.retryAfter);
@@ -262,15 +262,16 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         return;
     }
     if (cutShort) {
-        response.set_content_provider(body->size(), result.contentType,
-                                      [this, body, index, reset = fault.resetMidResponse,
-                                       peerPort = request.remote_port](std::size_t, std::size_t, httplib::DataSink &sink) {
-                                          sink.write(body->data(), body->size() / 2);
-                                          if (reset)
-                                              resetConnection(peerPort);
-                                          markEnded(index);
-                                          return false;
-                                      });
+        response.set_content_provider(
+            body->size(), result.contentType,
+            [this, body, index, reset = fault.resetMidResponse,
+             peerPort = request.remote_port](std::size_t, std::size_t, httplib::DataSink &sink) {
+                sink.write(body->data(), body->size() / 2);
+                if (reset)
+                    resetConnection(peerPort);
+                markEnded(index);
+                return false;
+            });
         return;
     }
     response.set_content_provider(
@@ -312,8 +313,10 @@ SandboxServer::Answer SandboxServer::answerGet(const std::string &path)
         return Answer{200, "text/html; charset=utf-8", ffaPage(page), {}};
     if (auto vendor = SandboxPages::vendorPage(path))
         return Answer{200, "text/html; charset=utf-8", std::move(*vendor), {}};
-    return Answer{404, "text/html; charset=utf-8",
-                  SandboxPages::document("Not Found", "<h1>Not Found</h1>\n<p>No page here.</p>"), {}};
+    return Answer{404,
+                  "text/html; charset=utf-8",
+                  SandboxPages::document("Not Found", "<h1>Not Found</h1>\n<p>No page here.</p>"),
+                  {}};
 }
 
 SandboxServer::Answer SandboxServer::answerPost(const Request &request)
@@ -327,20 +330,27 @@ SandboxServer::Answer SandboxServer::answerPost(const Request &request)
     if (const int page = ffaPageNumber(path, "/links.cgi"); page > 0) {
         std::lock_guard lock(m_mutex);
         m_ffaLinks[page].push_back({SandboxPages::splitBody(body)});
-        return Answer{200, "text/html; charset=utf-8",
+        return Answer{200,
+                      "text/html; charset=utf-8",
                       SandboxPages::document("Link added", "<h1>Thank you</h1>\n<p>Your link has been added to "
-                                                           "<a href=\"/ffa/" + std::to_string(page) + "/\">page "
-                                                           + std::to_string(page) + "</a>.</p>"), {}};
+                                                           "<a href=\"/ffa/"
+                                                               + std::to_string(page) + "/\">page "
+                                                               + std::to_string(page) + "</a>.</p>"),
+                      {}};
     }
     if (path == EnginePath) {
         std::lock_guard lock(m_mutex);
         m_engineSubmissions.push_back({SandboxPages::splitBody(body)});
-        return Answer{200, "text/html; charset=utf-8",
+        return Answer{200,
+                      "text/html; charset=utf-8",
                       SandboxPages::document("Submitted", "<h1>Thank you</h1>\n<p>Your site has been "
-                                                          "passed on to the search engines.</p>"), {}};
+                                                          "passed on to the search engines.</p>"),
+                      {}};
     }
-    return Answer{404, "text/html; charset=utf-8",
-                  SandboxPages::document("Not Found", "<h1>Not Found</h1>\n<p>Nothing takes posts here.</p>"), {}};
+    return Answer{404,
+                  "text/html; charset=utf-8",
+                  SandboxPages::document("Not Found", "<h1>Not Found</h1>\n<p>Nothing takes posts here.</p>"),
+                  {}};
 }
 
 std::string SandboxServer::database() const
@@ -395,8 +405,8 @@ std::string SandboxServer::submissionsPage() const
     for (int page = 1; page <= m_options.pages; ++page) {
         const auto links = m_ffaLinks.find(page);
         const std::size_t count = links == m_ffaLinks.end() ? 0 : links->second.size();
-        body += "<h3><a href=\"/ffa/" + std::to_string(page) + "/\">Page " + std::to_string(page) + "</a>: "
-                + std::to_string(count) + (count == 1 ? " link" : " links") + "</h3>\n";
+        body += "<h3><a href=\"/ffa/" + std::to_string(page) + "/\">Page " + std::to_string(page)
+                + "</a>: " + std::to_string(count) + (count == 1 ? " link" : " links") + "</h3>\n";
         if (count == 0)
             continue;
         body += "<ol>\n";
@@ -447,10 +457,9 @@ void SandboxServer::provideGenerated(httplib::Response &response, std::size_t by
     if (chunked)
         response.set_chunked_content_provider("text/plain", std::move(sendNext));
     else
-        response.set_content_provider(bytes, "text/plain",
-                                      [sendNext](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                                          return sendNext(offset, sink);
-                                      });
+        response.set_content_provider(
+            bytes, "text/plain",
+            [sendNext](std::size_t offset, std::size_t, httplib::DataSink &sink) { return sendNext(offset, sink); });
 }
 
 // cpp-httplib hands out no connection's socket, so it is found among the process's sockets
@@ -468,8 +477,8 @@ void SandboxServer::resetConnection(int peerPort) const
         socklen_t localLength = sizeof local;
         socklen_t peerLength = sizeof peer;
         if (getsockname(socket, reinterpret_cast<sockaddr *>(&local), &localLength) != 0
-            || getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
-            || local.sin_family != AF_INET || ntohs(local.sin_port) != m_port || ntohs(peer.sin_port) != peerPort)
+            || getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != m_port || ntohs(peer.sin_port) != peerPort)
             continue;
         sockaddr unspecified{};
         unspecified.sa_family = AF_UNSPEC;
@@ -490,7 +499,7 @@ void SandboxServer::log(const httplib::Request &request, const httplib::Response
     std::lock_guard lock(m_mutex);
     // Bodies of posts are read by the handler, so the request here only knows their length.
     const std::string length = request.get_header_value("Content-Length");
-    std::printf("%s \"%s %s\" %d %s\n", request.remote_addr.c_str(), request.method.c_str(),
-                request.target.c_str(), response.status, length.empty() ? "-" : length.c_str());
+    std::printf("%s \"%s %s\" %d %s\n", request.remote_addr.c_str(), request.method.c_str(), request.target.c_str(),
+                response.status, length.empty() ? "-" : length.c_str());
     std::fflush(stdout);
 }

@@ -51,10 +51,9 @@ int main(int argc, char **argv)
             continue;
         }
         const bool known = option == "--port" || option == "--pages";
-        const std::optional<int> value = known && i + 1 < argc
-                                             ? number(argv[i + 1], option == "--port" ? 1 : 0,
-                                                      option == "--port" ? 65535 : 100000)
-                                             : std::nullopt;
+        const std::optional<int> value = known && i + 1 < argc ? number(argv[i + 1], option == "--port" ? 1 : 0,
+                                                                        option == "--port" ? 65535 : 100000)
+                                                               : std::nullopt;
         if (!value) {
             usage(stderr);
             return 2;

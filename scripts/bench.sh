@@ -15,6 +15,8 @@ for benchmark in "${benchmarks[@]}"; do
   echo "== $(basename "$benchmark")"
   "$benchmark" || status=1
 done
+echo "== velocast-cli over a million pages"
+python3 "$(dirname "$0")/../bench/cli_large_database.py" "$build" || status=1
 echo "== ffa_phase"
 "$(dirname "$0")/../bench/ffa_phase.sh" "$build" || status=1
 exit $status

@@ -30,7 +30,8 @@ const std::vector<std::unique_ptr<Command>> &Command::commands()
 Command *Command::find(const QString &name)
 {
     const auto &all = commands();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const auto &command) { return command->name() == name; });
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [&](const auto &command) { return command->name() == name; });
     return found == all.end() ? nullptr : found->get();
 }
 

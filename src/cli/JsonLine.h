@@ -15,8 +15,7 @@ public:
     QString text() const;
 
     // A value or null: the history and the transfer leave many facts unknown.
-    template <typename T>
-    static QJsonValue orNull(const std::optional<T> &value)
+    template<typename T> static QJsonValue orNull(const std::optional<T> &value)
     {
         return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
     }

@@ -14,7 +14,11 @@
 class Listing
 {
 public:
-    enum class Format { Table, Csv, Json };
+    enum class Format {
+        Table,
+        Csv,
+        Json
+    };
     static std::optional<Format> formatFromText(const QString &text);
 
     struct Column {

@@ -60,8 +60,9 @@ void ProgressLine::redraw()
     if (!m_enabled)
         return;
     const qsizetype filled = m_total > 0 ? m_done * BarWidth / m_total : 0;
-    const QString bar = QLatin1Char('[') + QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char(' '))
-                        + QStringLiteral("] ") + QString::number(m_done) + QLatin1Char('/') + QString::number(m_total);
+    const QString bar = QLatin1Char('[') + QString(filled, QLatin1Char('#'))
+                        + QString(BarWidth - filled, QLatin1Char(' ')) + QStringLiteral("] ") + QString::number(m_done)
+                        + QLatin1Char('/') + QString::number(m_total);
     // One column stays free: writing into the last one makes some terminals wrap at once.
     const qsizetype room = terminalColumns() - 1 - bar.size();
     QString line = bar;

@@ -21,12 +21,14 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject *parent
     m_notifier = std::make_unique<QSocketNotifier>(m_fds[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &SignalPipe::readPending);
     for (int signalNumber : signalNumbers) {
-        struct sigaction action {};
+        struct sigaction action {
+        };
         action.sa_handler = &SignalPipe::handle;
         sigemptyset(&action.sa_mask);
         // Interrupted system calls go on, so curl and Qt never see EINTR of ours.
         action.sa_flags = SA_RESTART;
-        struct sigaction previous {};
+        struct sigaction previous {
+        };
         if (::sigaction(signalNumber, &action, &previous) == 0)
             m_previous.emplace_back(signalNumber, previous);
     }

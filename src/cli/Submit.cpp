@@ -29,18 +29,21 @@ namespace {
 
 const QCommandLineOption TitleOption(QStringLiteral("title"), QStringLiteral("The site's title."), QStringLiteral("T"));
 const QCommandLineOption UrlOption(QStringLiteral("url"), QStringLiteral("The site's address."), QStringLiteral("U"));
-const QCommandLineOption EmailOption(QStringLiteral("email"), QStringLiteral("The e-mail address."), QStringLiteral("E"));
+const QCommandLineOption EmailOption(QStringLiteral("email"), QStringLiteral("The e-mail address."),
+                                     QStringLiteral("E"));
 const QCommandLineOption DescriptionOption(QStringLiteral("description"), QStringLiteral("The description."),
                                            QStringLiteral("D"));
-const QCommandLineOption CategoryOption(QStringLiteral("category"), QStringLiteral("The category."), QStringLiteral("C"));
+const QCommandLineOption CategoryOption(QStringLiteral("category"), QStringLiteral("The category."),
+                                        QStringLiteral("C"));
 const QCommandLineOption DatabaseOption(QStringLiteral("database"), QStringLiteral("The engine database to read."),
                                         QStringLiteral("PATH"));
 const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted-from"),
                                            QStringLiteral("Post to the pages run RUN did not get accepted."),
                                            QStringLiteral("RUN"));
-const QCommandLineOption ResumeOption(QStringLiteral("resume"), QStringLiteral("Post to the pages run RUN never tried."),
-                                      QStringLiteral("RUN"));
-const QCommandLineOption JsonOption(QStringLiteral("json"), QStringLiteral("One JSON object per line on standard output."));
+const QCommandLineOption ResumeOption(QStringLiteral("resume"),
+                                      QStringLiteral("Post to the pages run RUN never tried."), QStringLiteral("RUN"));
+const QCommandLineOption JsonOption(QStringLiteral("json"),
+                                    QStringLiteral("One JSON object per line on standard output."));
 
 // The options that replace one field each, applied after the file in this order.
 const std::array<std::pair<const QCommandLineOption *, SiteDetails::Field>, 5> FieldOptions{{
@@ -88,7 +91,7 @@ Submit::Submit()
 
 QList<QCommandLineOption> Submit::options() const
 {
-    return {TitleOption, UrlOption, EmailOption, DescriptionOption, CategoryOption,
+    return {TitleOption,    UrlOption,         EmailOption,  DescriptionOption, CategoryOption,
             DatabaseOption, NotAcceptedOption, ResumeOption, JsonOption};
 }
 
@@ -104,8 +107,8 @@ int Submit::execute(const QStringList &arguments)
                                          "the pages come from the earlier run"));
 
     std::optional<std::pair<RunKind, qint64>> parent;
-    for (const auto &[option, kind] : {std::pair{&NotAcceptedOption, RunKind::NotAccepted},
-                                       std::pair{&ResumeOption, RunKind::Resume}}) {
+    for (const auto &[option, kind] :
+         {std::pair{&NotAcceptedOption, RunKind::NotAccepted}, std::pair{&ResumeOption, RunKind::Resume}}) {
         if (!parser.isSet(*option))
             continue;
         bool ok = false;
@@ -269,16 +272,17 @@ int Submit::execute(const QStringList &arguments)
     const qint64 pages = run.PageCount();
     const std::optional<qint64> runId = historyAvailable ? recording.runId() : std::nullopt;
     if (json) {
-        Console::out(JsonLine()
-                         .add(QStringLiteral("run"), JsonLine::orNull(runId))
-                         .add(QStringLiteral("outcome"), completed ? QStringLiteral("completed") : QStringLiteral("stopped"))
-                         .add(QStringLiteral("pages"), pages)
-                         .add(QStringLiteral("accepted"), tally.accepted)
-                         .add(QStringLiteral("refused"), tally.refused)
-                         .add(QStringLiteral("failed"), tally.failed)
-                         .add(QStringLiteral("search_engines_status"),
-                              JsonLine::orNull(searchEngines ? optionalHttpStatus(*searchEngines) : std::nullopt))
-                         .text());
+        Console::out(
+            JsonLine()
+                .add(QStringLiteral("run"), JsonLine::orNull(runId))
+                .add(QStringLiteral("outcome"), completed ? QStringLiteral("completed") : QStringLiteral("stopped"))
+                .add(QStringLiteral("pages"), pages)
+                .add(QStringLiteral("accepted"), tally.accepted)
+                .add(QStringLiteral("refused"), tally.refused)
+                .add(QStringLiteral("failed"), tally.failed)
+                .add(QStringLiteral("search_engines_status"),
+                     JsonLine::orNull(searchEngines ? optionalHttpStatus(*searchEngines) : std::nullopt))
+                .text());
     }
     const QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
     if (completed)

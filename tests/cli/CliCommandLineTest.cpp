@@ -79,7 +79,11 @@ TEST_F(CliCommandLineTest, SubmitExitStatusTellsHowTheRunEnded)
     };
     const auto allGood = [] { return QStringList{"submit"} + detailOptions(goodDetails()); };
     const std::vector<Case> cases{
-        {"every page accepted", [this] { writeDatabase({1, 2}); }, allGood, 0, 2},
+        {"every page accepted",
+         [this] {
+             writeDatabase({1, 2});
+         },
+         allGood, 0, 2},
         {"a page refused",
          [this] {
              writeDatabase({1, 2});
@@ -94,10 +98,12 @@ TEST_F(CliCommandLineTest, SubmitExitStatusTellsHowTheRunEnded)
          },
          allGood, 1, 1},
         {"details refused", [this] { writeDatabase({1}); },
-         [] { return QStringList{"submit", "--title", "Only a title"}; }, 2, 0},
+         [] {
+             return QStringList{"submit", "--title", "Only a title"};
+         },
+         2, 0},
         {"no database", [] {}, allGood, 3, 0},
-        {"empty database",
-         [] { TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", ""); },
+        {"empty database", [] { TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", ""); },
          allGood, 3, 0},
     };
     for (const Case &test : cases) {
@@ -119,9 +125,11 @@ TEST_F(CliCommandLineTest, RefusedDetailsSayWhatTheWindowSays)
 {
     writeDatabase({1});
     SiteDetails details = goodDetails();
-    const QList<std::pair<SiteDetails::Field, QString>> blanks{
-        {&SiteDetails::title, {}}, {&SiteDetails::url, "http://"}, {&SiteDetails::email, {}},
-        {&SiteDetails::description, {}}, {&SiteDetails::category, "Choose A Catagory"}};
+    const QList<std::pair<SiteDetails::Field, QString>> blanks{{&SiteDetails::title, {}},
+                                                               {&SiteDetails::url, "http://"},
+                                                               {&SiteDetails::email, {}},
+                                                               {&SiteDetails::description, {}},
+                                                               {&SiteDetails::category, "Choose A Catagory"}};
     for (const auto &[field, blank] : blanks) {
         SiteDetails refused = details;
         refused.*field = blank;
@@ -133,8 +141,8 @@ TEST_F(CliCommandLineTest, RefusedDetailsSayWhatTheWindowSays)
         EXPECT_EQ(result.err, (*expected + "\n").toUtf8());
     }
     // Fields given by nobody keep the window's first texts, which the checks refuse.
-    const auto bare = CliProcess::run({"submit", "--title", "T", "--email", "e@x.test", "--description", "D",
-                                       "--category", "Arts"});
+    const auto bare = CliProcess::run(
+        {"submit", "--title", "T", "--email", "e@x.test", "--description", "D", "--category", "Arts"});
     SiteDetails initial;
     initial.title = "T";
     initial.email = "e@x.test";

@@ -29,8 +29,10 @@ protected:
     {
         EXPECT_TRUE(server.start());
         TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
-                                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n"
-                                   "VendorWebBase=" + QByteArray::fromStdString(server.baseUrl()) + "\n");
+                                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port())
+                                       + "\n"
+                                         "VendorWebBase="
+                                       + QByteArray::fromStdString(server.baseUrl()) + "\n");
         // A page that never answers must not hold a failing test for the default half minute.
         EXPECT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("10")));
     }
@@ -77,7 +79,7 @@ protected:
     // The five checked fields as options, in the order a person would type them.
     static QStringList detailOptions(const SiteDetails &details)
     {
-        return {"--title", details.title, "--url", details.url, "--email", details.email,
+        return {"--title",       details.title,       "--url",      details.url,     "--email", details.email,
                 "--description", details.description, "--category", details.category};
     }
 

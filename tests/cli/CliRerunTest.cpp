@@ -70,7 +70,8 @@ TEST_F(CliRerunTest, OptionsReplaceTheRecordedDetails)
     expected.title = QStringLiteral("A new title");
     const auto posts = ffaRequestsFrom(before);
     ASSERT_EQ(pathsOf(posts), std::vector<std::string>{pagePath(1)});
-    EXPECT_EQ(posts[0].body, BuildFfaBody(expected.title, expected.url, expected.category, expected.email).toStdString());
+    EXPECT_EQ(posts[0].body,
+              BuildFfaBody(expected.title, expected.url, expected.category, expected.email).toStdString());
     EXPECT_EQ(runRecord(2)->start.title, expected.title);
 }
 

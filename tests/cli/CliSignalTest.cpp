@@ -31,7 +31,8 @@ protected:
         ASSERT_EQ(runs.value().size(), 1);
         EXPECT_EQ(RunVocabulary::text(runs.value().front().outcome), "stopped");
         EXPECT_EQ(runs.value().front().tried(), 2);
-        EXPECT_TRUE(result.err.contains(QStringLiteral("Stopped after 2 of 4 pages: ").toUtf8())) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Stopped after 2 of 4 pages: ").toUtf8()))
+            << result.err.toStdString();
     }
 };
 
@@ -74,7 +75,8 @@ TEST_F(CliSignalTest, SecondSigintCancelsTheRequestAtOnce)
     process.sendSignal(SIGINT);
     // Two signals sent together may arrive as one; the second goes once STOP!'s notice shows
     // the first was taken in.
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return process.errorSoFar().contains("This might take a momment!"); }));
+    ASSERT_TRUE(
+        TestEnvironment::waitUntil([&] { return process.errorSoFar().contains("This might take a momment!"); }));
     process.sendSignal(SIGINT);
     const auto result = process.waitForEnd(60s);
     expectStoppedAfterTwo(result);

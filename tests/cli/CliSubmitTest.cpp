@@ -17,7 +17,10 @@ namespace {
 class WindowStandIn : public SubmissionView
 {
 public:
-    explicit WindowStandIn(SiteDetails details) : m_details(std::move(details)) {}
+    explicit WindowStandIn(SiteDetails details)
+        : m_details(std::move(details))
+    {
+    }
     SiteDetails siteDetails() const override { return m_details; }
     void setCaption(const QString &) override {}
     void setRunning(bool) override {}
@@ -186,7 +189,8 @@ TEST_F(CliSubmitTest, UnavailableHistoryIsSaidOnceAndTheRunGoesOn)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(ffaRequests().size(), 2u);
     EXPECT_EQ(result.err.count("run history is unavailable"), 1) << result.err.toStdString();
-    EXPECT_TRUE(result.err.endsWith("Submitted to 2 pages: 2 accepted, 0 refused, 0 failed\n")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith("Submitted to 2 pages: 2 accepted, 0 refused, 0 failed\n"))
+        << result.err.toStdString();
     const QList<QJsonObject> lines = jsonLines(result.out);
     ASSERT_EQ(lines.size(), 3);
     for (const QJsonObject &line : lines)

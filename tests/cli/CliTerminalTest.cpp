@@ -77,10 +77,12 @@ TEST_F(CliTerminalTest, ProgressIsOneLineRedrawnToFitTheTerminalAndErasedAtTheEn
     process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
     process.start(QStringList{"submit", "--json"} + detailOptions(goodDetails()));
     terminal.closeSlave();
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] {
-        terminal.drain();
-        return !process.isRunning();
-    }, 60s));
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            terminal.drain();
+            return !process.isRunning();
+        },
+        60s));
     const auto result = process.waitForEnd();
     const QByteArray text = terminal.drain();
     EXPECT_EQ(result.exitCode, 0) << text.toStdString();

@@ -20,7 +20,7 @@ bool isAsciiDigit(QChar c)
 }
 
 struct Decimal {
-    qsizetype wholeDigits = 0;    // without leading zeros
+    qsizetype wholeDigits = 0; // without leading zeros
     qsizetype fractionDigits = 0; // without trailing zeros
 };
 

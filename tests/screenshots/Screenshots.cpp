@@ -2,16 +2,16 @@
 // pictures in the README always show the current windows. It drives the real windows against
 // the sandbox server on loopback: the database is downloaded, a site submitted and the
 // summary shown, as a person would. Usage: velocast-screenshots DIR
+#include "core/submission/SubmissionRun.h"
 #include "gui/about/frmAbout.h"
-#include "sandbox/SandboxServer.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/Shell.h"
-#include "gui/update/Update.h"
 #include "gui/submission/All_Done.h"
-#include "core/submission/SubmissionRun.h"
 #include "gui/tools/MetaMaker.h"
+#include "gui/update/Update.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -126,8 +126,9 @@ int main(int argc, char *argv[])
 
     save(shell.showSettings(), QStringLiteral("settings"));
     MetaMaker *meta = shell.showMetaMaker();
-    const std::pair<const char *, const char *> metaFields[] = {
-        {"Text1", "Sunny Garden Tips"}, {"Text2", "garden, flowers, tips"}, {"Text3", "Weekly tips for a sunny garden"}};
+    const std::pair<const char *, const char *> metaFields[] = {{"Text1", "Sunny Garden Tips"},
+                                                                {"Text2", "garden, flowers, tips"},
+                                                                {"Text3", "Weekly tips for a sunny garden"}};
     for (const auto &[name, text] : metaFields)
         meta->findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
     meta->Command1_Click();

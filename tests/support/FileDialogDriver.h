@@ -33,11 +33,9 @@ public:
             const QString directory = dialog.directory().absolutePath();
             // With no name in the dialog, it reports its folder as the selection.
             const QStringList selected = dialog.selectedFiles();
-            const QString offered = selected.isEmpty() || selected.constFirst() == directory
-                                        ? QString()
-                                        : selected.constFirst();
-            m_shown.append({dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter(),
-                            directory, offered,
+            const QString offered = selected.isEmpty() || selected.constFirst() == directory ? QString()
+                                                                                             : selected.constFirst();
+            m_shown.append({dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter(), directory, offered,
                             dialog.acceptMode(), dialog.fileMode(), dialog.defaultSuffix(),
                             !dialog.testOption(QFileDialog::DontConfirmOverwrite)});
             return m_answers.isEmpty() ? std::nullopt : m_answers.dequeue();

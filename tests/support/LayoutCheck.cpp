@@ -92,8 +92,7 @@ QStringList problems(const QWidget *window)
         if (!window->rect().contains(inWindow))
             found.append(QStringLiteral("%1 reaches out of the window").arg(describe(widget)));
         for (const QWidget *other : shown.first(i)) {
-            if (other->parentWidget() == widget->parentWidget()
-                && other->geometry().intersects(widget->geometry()))
+            if (other->parentWidget() == widget->parentWidget() && other->geometry().intersects(widget->geometry()))
                 found.append(QStringLiteral("%1 overlaps %2").arg(describe(widget), describe(other)));
         }
     }

@@ -17,9 +17,8 @@ std::unique_ptr<QTemporaryDir> isolateFromUserFolders()
         return nullptr;
     const QByteArray root = home->path().toLocal8Bit();
     const std::pair<const char *, const char *> folders[] = {
-        {"XDG_CONFIG_HOME", "/config"}, {"XDG_DATA_HOME", "/data"},
-        {"XDG_CACHE_HOME", "/cache"},   {"XDG_STATE_HOME", "/state"},
-        {"XDG_CONFIG_DIRS", "/etc-xdg"}, {"XDG_DATA_DIRS", "/usr-share"},
+        {"XDG_CONFIG_HOME", "/config"},  {"XDG_DATA_HOME", "/data"},      {"XDG_CACHE_HOME", "/cache"},
+        {"XDG_STATE_HOME", "/state"},    {"XDG_CONFIG_DIRS", "/etc-xdg"}, {"XDG_DATA_DIRS", "/usr-share"},
         {"XDG_RUNTIME_DIR", "/runtime"},
     };
     qputenv("HOME", root);
@@ -30,7 +29,8 @@ std::unique_ptr<QTemporaryDir> isolateFromUserFolders()
     QFile::setPermissions(home->path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char *proxyVariable : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+    for (const char *proxyVariable :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
         qunsetenv(proxyVariable);
     return home;
 }

@@ -24,7 +24,6 @@ QString dataHome();
 void writeFile(const QString &path, const QByteArray &content);
 
 // Pumps events until the condition holds or the deadline passes; returns the condition.
-bool waitUntil(const std::function<bool()> &condition,
-               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
 } // namespace TestEnvironment

@@ -25,4 +25,3 @@ struct SubmissionFileLines {
 // character), the last line needs no line end. Only the first sixteen lines count; the
 // rest of the file is not read. SiteDetails::setFromFileLines puts them into the fields.
 SubmissionFileLines LoadSubmissionFile(const QString &path);
-

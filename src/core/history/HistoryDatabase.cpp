@@ -71,7 +71,8 @@ HistoryResult<std::shared_ptr<HistoryDatabase>> HistoryDatabase::open(const QStr
 }
 
 HistoryDatabase::HistoryDatabase(QString connectionName, QString path)
-    : m_connectionName(std::move(connectionName)), m_path(std::move(path))
+    : m_connectionName(std::move(connectionName))
+    , m_path(std::move(path))
 {
 }
 

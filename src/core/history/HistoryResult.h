@@ -7,11 +7,13 @@
 
 // A value read from or written to the run history, or the reason it could not be. The reason
 // carries SQLite's own text, because the person who reads it may have to repair the file.
-template <typename T>
-class HistoryResult
+template<typename T> class HistoryResult
 {
 public:
-    HistoryResult(T value) : m_value(std::move(value)) {}
+    HistoryResult(T value)
+        : m_value(std::move(value))
+    {
+    }
     static HistoryResult failure(QString reason)
     {
         HistoryResult result;

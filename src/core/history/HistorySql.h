@@ -23,8 +23,7 @@ std::optional<QString> exec(QSqlQuery &query, const QString &what);
 std::optional<QString> exec(const QSqlDatabase &database, const QString &sql);
 
 // NULL for an unset value, so sqlite3 shows "no value" rather than 0 or an empty text.
-template <typename T>
-QVariant valueOrNull(const std::optional<T> &value)
+template<typename T> QVariant valueOrNull(const std::optional<T> &value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }

@@ -1,6 +1,5 @@
 #include "core/history/HistoryTime.h"
 
-
 namespace HistoryTime {
 
 QString text(const QDateTime &time)

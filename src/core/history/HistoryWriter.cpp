@@ -83,9 +83,8 @@ void HistoryWriter::write(QList<TargetRecord> rows, int maxBusyWrites)
     m_shared->workArrived.notify_one();
     // Holds back a run that makes rows faster than the disk takes them, so that they do not
     // pile up in memory; never for long, so a disk that hangs only slows the run.
-    m_shared->progress.wait_for(lock, BacklogWait, [this] {
-        return m_shared->backlog <= MaxBacklog || m_shared->finished;
-    });
+    m_shared->progress.wait_for(lock, BacklogWait,
+                                [this] { return m_shared->backlog <= MaxBacklog || m_shared->finished; });
 }
 
 void HistoryWriter::endRun(RunOutcome outcome)
@@ -105,9 +104,8 @@ void HistoryWriter::recordSearchEngines(std::optional<int> httpStatus, const QSt
 bool HistoryWriter::waitUntilIdle(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(m_shared->mutex);
-    return m_shared->progress.wait_for(lock, bound, [this] {
-        return m_shared->finished || (!m_shared->hasWork() && !m_shared->working);
-    });
+    return m_shared->progress.wait_for(
+        lock, bound, [this] { return m_shared->finished || (!m_shared->hasWork() && !m_shared->working); });
 }
 
 HistoryWriter::Reports HistoryWriter::takeReports()

@@ -17,8 +17,7 @@ const QString TargetColumns = QStringLiteral(
     "position, address, state, http_status, error, started_at, name_lookup_ms, connect_ms, tls_ms, "
     "first_byte_ms, total_ms, bytes_received, answer_excerpt");
 
-template <typename T>
-std::optional<T> optionalValue(const QSqlQuery &query, int column)
+template<typename T> std::optional<T> optionalValue(const QSqlQuery &query, int column)
 {
     const QVariant value = query.value(column);
     if (value.isNull())
@@ -75,7 +74,8 @@ TargetRecord targetFrom(const QSqlQuery &query)
 
 } // namespace
 
-RunHistory::RunHistory(std::shared_ptr<HistoryDatabase> database) : m_database(std::move(database))
+RunHistory::RunHistory(std::shared_ptr<HistoryDatabase> database)
+    : m_database(std::move(database))
 {
 }
 
@@ -117,8 +117,9 @@ HistoryResult<QList<TargetRecord>> RunHistory::targets(qint64 runId, const Targe
     const QString filter = page.onlyNotAccepted ? QStringLiteral(" AND ") + TargetVerdicts::notAcceptedCondition()
                                                 : QString();
     if (auto refused = HistorySql::prepare(
-            query, QStringLiteral("SELECT %1 FROM targets WHERE run_id = ? AND position > ?%2 ORDER BY position LIMIT ?")
-                       .arg(TargetColumns, filter)))
+            query,
+            QStringLiteral("SELECT %1 FROM targets WHERE run_id = ? AND position > ?%2 ORDER BY position LIMIT ?")
+                .arg(TargetColumns, filter)))
         return Result::failure(*refused);
     query.addBindValue(runId);
     query.addBindValue(page.afterPosition);

@@ -6,7 +6,8 @@
 
 #include <QSqlQuery>
 
-RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database) : m_database(std::move(database))
+RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database)
+    : m_database(std::move(database))
 {
 }
 
@@ -87,20 +88,16 @@ std::optional<QString> RunLedger::insertTargets(qint64 runId, const QList<Target
             return HistorySql::failure(
                 QStringLiteral("Cannot record target %1 of run %2").arg(target.position).arg(runId), insert);
         switch (target.verdict()) {
-        case TargetVerdict::Accepted:
-            ++accepted;
-            break;
-        case TargetVerdict::Refused:
-            ++refusedCount;
-            break;
-        case TargetVerdict::Failed:
-            ++failed;
-            break;
+        case TargetVerdict::Accepted: ++accepted; break;
+        case TargetVerdict::Refused: ++refusedCount; break;
+        case TargetVerdict::Failed: ++failed; break;
         }
     }
     QSqlQuery counts(database);
-    if (auto refused = HistorySql::prepare(counts, QStringLiteral(
-            "UPDATE runs SET accepted = accepted + ?, refused = refused + ?, failed = failed + ? WHERE id = ?")))
+    if (auto refused = HistorySql::prepare(
+            counts,
+            QStringLiteral(
+                "UPDATE runs SET accepted = accepted + ?, refused = refused + ?, failed = failed + ? WHERE id = ?")))
         return refused;
     for (const qint64 value : {accepted, refusedCount, failed, runId})
         counts.addBindValue(value);
@@ -114,8 +111,10 @@ std::optional<QString> RunLedger::insertTargets(qint64 runId, const QList<Target
 std::optional<QString> RunLedger::endRun(qint64 runId, RunOutcome outcome)
 {
     QSqlQuery update(m_database->connection());
-    if (auto refused = HistorySql::prepare(update, QStringLiteral(
-            "UPDATE runs SET outcome = ?, ended_at = ?, process_id = NULL, process_start = NULL WHERE id = ?")))
+    if (auto refused = HistorySql::prepare(
+            update,
+            QStringLiteral(
+                "UPDATE runs SET outcome = ?, ended_at = ?, process_id = NULL, process_start = NULL WHERE id = ?")))
         return refused;
     update.addBindValue(RunVocabulary::text(outcome));
     update.addBindValue(HistoryTime::now());
@@ -123,12 +122,11 @@ std::optional<QString> RunLedger::endRun(qint64 runId, RunOutcome outcome)
     return HistorySql::exec(update, QStringLiteral("Cannot record the end of run %1").arg(runId));
 }
 
-std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStatus,
-                                                      const QString &error)
+std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error)
 {
     QSqlQuery update(m_database->connection());
-    if (auto refused = HistorySql::prepare(update, QStringLiteral(
-            "UPDATE runs SET search_engines_status = ?, search_engines_error = ? WHERE id = ?")))
+    if (auto refused = HistorySql::prepare(
+            update, QStringLiteral("UPDATE runs SET search_engines_status = ?, search_engines_error = ? WHERE id = ?")))
         return refused;
     update.addBindValue(HistorySql::valueOrNull(httpStatus));
     update.addBindValue(HistorySql::textOrNull(error));

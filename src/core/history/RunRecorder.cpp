@@ -3,7 +3,8 @@
 #include <QMetaObject>
 
 RunRecorder::RunRecorder(QString databasePath, QObject *parent)
-    : QObject(parent), m_databasePath(std::move(databasePath))
+    : QObject(parent)
+    , m_databasePath(std::move(databasePath))
 {
     m_flushTimer.setInterval(std::chrono::seconds(1));
     connect(&m_flushTimer, &QTimer::timeout, this, &RunRecorder::flush);
@@ -27,7 +28,8 @@ std::optional<qint64> RunRecorder::beginRun(const RunStart &run)
 {
     // The writer only posts from its thread; the reports are read here, on the recorder's.
     m_writer = std::make_unique<HistoryWriter>(m_databasePath, [this] {
-        QMetaObject::invokeMethod(this, [this] { deliverReports(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliverReports(); }, Qt::QueuedConnection);
     });
     const auto begun = m_writer->beginRun(run);
     if (!begun) {

@@ -60,8 +60,7 @@ HistoryResult<QStringList> targetsOf(const RunHistory &history, const RunRecord 
             addresses.append(database->at(i));
         return addresses;
     }
-    case RunKind::NotAccepted:
-        return history.notAcceptedAddresses(*run.start.parentRun);
+    case RunKind::NotAccepted: return history.notAcceptedAddresses(*run.start.parentRun);
     case RunKind::Resume: {
         const auto parent = recordedRun(history, *run.start.parentRun);
         if (!parent)
@@ -117,7 +116,8 @@ HistoryResult<RunPlan> resume(const RunHistory &history, qint64 runId)
         return HistoryResult<RunPlan>::failure(tried.error());
     const QStringList untried = targets.value().mid(tried.value());
     if (untried.isEmpty())
-        return HistoryResult<RunPlan>::failure(QStringLiteral("Run %1 tried every page; there is nothing to resume.").arg(runId));
+        return HistoryResult<RunPlan>::failure(
+            QStringLiteral("Run %1 tried every page; there is nothing to resume.").arg(runId));
     return planFrom(run.value(), RunKind::Resume, untried);
 }
 

@@ -23,7 +23,7 @@ constexpr std::array kinds{
     std::pair{RunKind::Resume, "resume"},
 };
 
-template <typename Enum, std::size_t N>
+template<typename Enum, std::size_t N>
 QString textOf(const std::array<std::pair<Enum, const char *>, N> &table, Enum value)
 {
     for (const auto &[entry, word] : table) {
@@ -33,7 +33,7 @@ QString textOf(const std::array<std::pair<Enum, const char *>, N> &table, Enum v
     return {};
 }
 
-template <typename Enum, std::size_t N>
+template<typename Enum, std::size_t N>
 std::optional<Enum> valueOf(const std::array<std::pair<Enum, const char *>, N> &table, const QString &text)
 {
     for (const auto &[entry, word] : table) {

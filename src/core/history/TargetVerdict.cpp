@@ -16,12 +16,9 @@ TargetVerdict classify(std::optional<int> state, std::optional<int> httpStatus)
 QString text(TargetVerdict verdict)
 {
     switch (verdict) {
-    case TargetVerdict::Accepted:
-        return QStringLiteral("accepted");
-    case TargetVerdict::Refused:
-        return QStringLiteral("refused");
-    case TargetVerdict::Failed:
-        return QStringLiteral("failed");
+    case TargetVerdict::Accepted: return QStringLiteral("accepted");
+    case TargetVerdict::Refused: return QStringLiteral("refused");
+    case TargetVerdict::Failed: return QStringLiteral("failed");
     }
     return {};
 }

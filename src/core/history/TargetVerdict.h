@@ -6,7 +6,11 @@
 
 // How one FFA page took the record. Accepted: the request completed (state 12) with a 2xx
 // status; refused: it completed with any other status; failed: it ended in error (state 11).
-enum class TargetVerdict { Accepted, Refused, Failed };
+enum class TargetVerdict {
+    Accepted,
+    Refused,
+    Failed
+};
 
 namespace TargetVerdicts {
 

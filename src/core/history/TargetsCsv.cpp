@@ -23,8 +23,7 @@ QString field(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-template <typename T>
-QString number(const std::optional<T> &value)
+template<typename T> QString number(const std::optional<T> &value)
 {
     return value ? QString::number(*value) : QString();
 }

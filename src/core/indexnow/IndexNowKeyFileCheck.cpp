@@ -29,14 +29,10 @@ QString fetchFailure(const Inet &inet)
 QString IndexNowKeyFileCheck::text(const QString &keyLocation) const
 {
     switch (verdict) {
-    case Verdict::ServesKey:
-        return QStringLiteral("%1 holds the key.").arg(keyLocation);
-    case Verdict::ServesOtherText:
-        return QStringLiteral("%1 holds some other text, not this key.").arg(keyLocation);
-    case Verdict::NotFetched:
-        return QStringLiteral("%1 could not be fetched: %2.").arg(keyLocation, reason);
-    case Verdict::Refused:
-        break;
+    case Verdict::ServesKey: return QStringLiteral("%1 holds the key.").arg(keyLocation);
+    case Verdict::ServesOtherText: return QStringLiteral("%1 holds some other text, not this key.").arg(keyLocation);
+    case Verdict::NotFetched: return QStringLiteral("%1 could not be fetched: %2.").arg(keyLocation, reason);
+    case Verdict::Refused: break;
     }
     return reason;
 }

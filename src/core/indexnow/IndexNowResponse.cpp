@@ -12,7 +12,8 @@ QString waitFor(const QString &retryAfter, const QDateTime &now)
     static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,9}$"));
     if (seconds.match(value).hasMatch()) {
         const int count = value.toInt();
-        return count == 1 ? QStringLiteral("Try again in 1 second.") : QStringLiteral("Try again in %1 seconds.").arg(count);
+        return count == 1 ? QStringLiteral("Try again in 1 second.")
+                          : QStringLiteral("Try again in %1 seconds.").arg(count);
     }
     // An HTTP date ("Wed, 21 Oct 2015 07:28:00 GMT") is a form of the e-mail date, but Qt's
     // reader of those takes the zone only as an offset.
@@ -40,20 +41,13 @@ bool isAccepted(int status)
 QString text(int status, const QString &retryAfter, const QDateTime &now)
 {
     switch (status) {
-    case 200:
-        return QStringLiteral("Submitted: the search engines received the addresses.");
-    case 202:
-        return QStringLiteral("Accepted: the addresses were received; the key is still being checked.");
-    case 400:
-        return QStringLiteral("Bad request: the service could not read the submission.");
-    case 403:
-        return QStringLiteral("Key not valid: the key file was not found or does not hold this key.");
-    case 422:
-        return QStringLiteral("Unprocessable: addresses are not on the host, or the key does not match them.");
-    case 429:
-        return QStringLiteral("Too many requests: the service asks to slow down. ") + waitFor(retryAfter, now);
-    default:
-        return QStringLiteral("The service answered with HTTP status %1.").arg(status);
+    case 200: return QStringLiteral("Submitted: the search engines received the addresses.");
+    case 202: return QStringLiteral("Accepted: the addresses were received; the key is still being checked.");
+    case 400: return QStringLiteral("Bad request: the service could not read the submission.");
+    case 403: return QStringLiteral("Key not valid: the key file was not found or does not hold this key.");
+    case 422: return QStringLiteral("Unprocessable: addresses are not on the host, or the key does not match them.");
+    case 429: return QStringLiteral("Too many requests: the service asks to slow down. ") + waitFor(retryAfter, now);
+    default: return QStringLiteral("The service answered with HTTP status %1.").arg(status);
     }
 }
 

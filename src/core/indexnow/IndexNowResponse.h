@@ -11,7 +11,6 @@ bool isAccepted(int status);
 
 // One sentence for the status. For 429, retryAfter is the answer's Retry-After value,
 // either seconds or an HTTP date; now is what a date is compared with.
-QString text(int status, const QString &retryAfter = {},
-             const QDateTime &now = QDateTime::currentDateTimeUtc());
+QString text(int status, const QString &retryAfter = {}, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 } // namespace IndexNowResponse

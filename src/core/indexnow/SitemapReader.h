@@ -12,7 +12,11 @@ struct SitemapReader {
     // Nor be larger than this once decompressed.
     static constexpr qsizetype MaximumBytes = 50 * 1024 * 1024;
 
-    enum class Kind { Unknown, UrlSet, SitemapIndex };
+    enum class Kind {
+        Unknown,
+        UrlSet,
+        SitemapIndex
+    };
 
     Kind kind = Kind::Unknown;
     // Page addresses for a sitemap, sitemap addresses for an index, in document order.

@@ -106,8 +106,7 @@ QString ProgramSettings::Get(const QString &section, const QString &key)
     return value.toString();
 }
 
-std::optional<QString> ProgramSettings::Save(const QString &section, const QString &key,
-                                             const QString &value)
+std::optional<QString> ProgramSettings::Save(const QString &section, const QString &key, const QString &value)
 {
     const QString path = filePath();
     if (!holdsNoOtherKindOfFile(path))

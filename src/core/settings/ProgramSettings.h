@@ -14,8 +14,7 @@ public:
     static QString Get(const QString &section, const QString &key);
 
     // Returns an error text naming the file and the reason when the store cannot be written.
-    [[nodiscard]] static std::optional<QString> Save(const QString &section, const QString &key,
-                                                     const QString &value);
+    [[nodiscard]] static std::optional<QString> Save(const QString &section, const QString &key, const QString &value);
 
     static QString filePath();
 };

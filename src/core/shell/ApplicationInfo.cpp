@@ -34,7 +34,11 @@ int versionRevision()
 
 QString welcomeVersionText()
 {
-    return QStringLiteral("%1 version %2.%3.%4").arg(title()).arg(versionMajor()).arg(versionMinor()).arg(versionRevision());
+    return QStringLiteral("%1 version %2.%3.%4")
+        .arg(title())
+        .arg(versionMajor())
+        .arg(versionMinor())
+        .arg(versionRevision());
 }
 
 QString versionPagePath()
@@ -55,7 +59,7 @@ QString versionLabel()
 QString applicationFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/velocast3");
+                     + QStringLiteral("/velocast3");
     QDir().mkpath(folder);
     return folder;
 }

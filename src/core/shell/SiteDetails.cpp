@@ -3,10 +3,10 @@
 const std::array<SiteDetails::Field, SiteDetails::FieldCount> &SiteDetails::fileOrder()
 {
     static constexpr std::array<Field, FieldCount> order = {
-        &SiteDetails::title,     &SiteDetails::url,      &SiteDetails::email,    &SiteDetails::category,
+        &SiteDetails::title,       &SiteDetails::url,       &SiteDetails::email,    &SiteDetails::category,
         &SiteDetails::description, &SiteDetails::firstName, &SiteDetails::lastName, &SiteDetails::address,
-        &SiteDetails::address2,  &SiteDetails::city,     &SiteDetails::country,  &SiteDetails::zip,
-        &SiteDetails::state,     &SiteDetails::phone,    &SiteDetails::fax,      &SiteDetails::keywords,
+        &SiteDetails::address2,    &SiteDetails::city,      &SiteDetails::country,  &SiteDetails::zip,
+        &SiteDetails::state,       &SiteDetails::phone,     &SiteDetails::fax,      &SiteDetails::keywords,
     };
     return order;
 }

@@ -22,7 +22,13 @@
 namespace {
 
 // Plain and Blank come first so that the scan for the end of a plain span is one comparison.
-enum CharClass : unsigned char { Plain, Blank, Quote, Separator, LineEnd };
+enum CharClass : unsigned char {
+    Plain,
+    Blank,
+    Quote,
+    Separator,
+    LineEnd
+};
 
 constexpr std::array<unsigned char, 256> charClasses()
 {
@@ -84,8 +90,7 @@ char *mapTextMemory(std::size_t &bytes)
 {
     const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
     const std::size_t length = (bytes + pageSize - 1) / pageSize * pageSize;
-    void *mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                        -1, 0);
+    void *mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     // The address space around the boundary was never touched; it goes back at once.
@@ -234,9 +239,9 @@ std::optional<EngineList> EngineList::load(const QString &path)
 // the program with SIGBUS once the file was cut shorter.
 bool EngineList::readFile(int fd)
 {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_size > std::numeric_limits<quint32>::max())
+    struct stat info {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > std::numeric_limits<quint32>::max())
         return false;
     if (info.st_size == 0)
         return true;

@@ -60,7 +60,7 @@ private:
     char *appendQuotedField(char *p, const char *end);
     void release();
 
-    QByteArray m_owned;       // text given in memory,
+    QByteArray m_owned; // text given in memory,
     char *m_buffer = nullptr; // or the file read into an anonymous mapping
     qsizetype m_bufferSize = 0;
     char *m_data = nullptr;

@@ -102,8 +102,8 @@ private:
 
     static int onSocket(CURL *, curl_socket_t socket, int what, void *self, void *);
     static int onTimer(CURLM *, long milliseconds, void *self);
-    void setNotifier(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket,
-                     QSocketNotifier::Type type, bool wanted, int action);
+    void setNotifier(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket, QSocketNotifier::Type type,
+                     bool wanted, int action);
     void drive(curl_socket_t socket, int action);
     void collectFinished();
     void finish(std::vector<Active>::iterator active, InetTransfer::Outcome outcome);
@@ -167,9 +167,8 @@ void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
 {
     // curl takes the address as a C string: it would send the request to the part before a NUL.
     const bool addressHoldsNul = request.url.contains('\0');
-    auto transfer = std::make_unique<InetTransfer>(std::move(request), [this](int state) {
-        m_reports.push_back(progress(state));
-    });
+    auto transfer = std::make_unique<InetTransfer>(std::move(request),
+                                                   [this](int state) { m_reports.push_back(progress(state)); });
     CURLcode result = addressHoldsNul ? CURLE_URL_MALFORMAT : m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
     if (result == CURLE_OK) {
         if (curl_multi_add_handle(m_multi, transfer->handle()) == CURLM_OK) {
@@ -192,7 +191,8 @@ void Inet::Private::fail(const InetTransfer::Outcome &outcome)
 void Inet::Private::cancelAll()
 {
     while (!m_active.empty())
-        finish(m_active.begin(), InetTransfer::failure(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The request was cancelled")));
+        finish(m_active.begin(),
+               InetTransfer::failure(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The request was cancelled")));
     m_flushTimer.start(0);
 }
 

@@ -49,8 +49,7 @@ public:
 
     // Starts an HTTP request and returns at once; progress and the end arrive as
     // StateChanged. headers holds header lines, each ended by CR LF.
-    void Execute(const QString &url, const QString &operation, const QString &body,
-                 const QString &headers);
+    void Execute(const QString &url, const QString &operation, const QString &body, const QString &headers);
 
     // Fetches the address and returns the whole body, waiting in a nested event loop so
     // that StateChanged keeps reaching the windows; nothing when the transfer failed.

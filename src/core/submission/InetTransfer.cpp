@@ -131,9 +131,9 @@ CURLcode InetTransfer::setUp()
 
 InetTransfer::Outcome InetTransfer::failure(CURLcode code, const QString &detail)
 {
-    return Outcome{TransferOutcome::failed(int(code), detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code))
-                                                                       : detail),
-                   {}};
+    return Outcome{
+        TransferOutcome::failed(int(code), detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail),
+        {}};
 }
 
 InetTransfer::Outcome InetTransfer::outcome(CURLcode result)

@@ -9,13 +9,13 @@ QString engineFlags()
 {
     static const QString flags = [] {
         static const char *const engines[] = {
-            "Acoon", "Aeiw", "AlltheSites", "AlltheWeb", "AltaVista_AU", "AltaVista_FR",
-            "AltaVista_IE", "Anzwers", "Blu_Win", "Canada", "Claymont", "Direct_Hit",
-            "Entire_Web", "EuroSeek", "Excite", "Excite_Australia", "Excite_UK", "Funkycat",
-            "GOeureka", "Google", "HotBot", "Info_Tiger", "Lycos", "Lycos_UK", "Magellan",
-            "MaxiSearch", "NetSearch", "Northern_Light", "Scrub_The_Web", "SearchEngine",
-            "Search_It", "Spider", "Super_Snooper", "Thunderseek", "UKmax", "Voila",
-            "WebCrawler", "WorldLight",
+            "Acoon",        "Aeiw",       "AlltheSites",   "AlltheWeb",        "AltaVista_AU",  "AltaVista_FR",
+            "AltaVista_IE", "Anzwers",    "Blu_Win",       "Canada",           "Claymont",      "Direct_Hit",
+            "Entire_Web",   "EuroSeek",   "Excite",        "Excite_Australia", "Excite_UK",     "Funkycat",
+            "GOeureka",     "Google",     "HotBot",        "Info_Tiger",       "Lycos",         "Lycos_UK",
+            "Magellan",     "MaxiSearch", "NetSearch",     "Northern_Light",   "Scrub_The_Web", "SearchEngine",
+            "Search_It",    "Spider",     "Super_Snooper", "Thunderseek",      "UKmax",         "Voila",
+            "WebCrawler",   "WorldLight",
         };
         QString text = QStringLiteral("&&timeout=15");
         for (const char *engine : engines)
@@ -32,11 +32,10 @@ QString SubmitHeader()
     return QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
 }
 
-QString BuildFfaBody(const QString &title, const QString &url, const QString &category,
-                     const QString &email)
+QString BuildFfaBody(const QString &title, const QString &url, const QString &category, const QString &email)
 {
-    return QStringLiteral("title=") + title + QStringLiteral("&&url=") + url
-           + QStringLiteral("&&section=") + category + QStringLiteral("&&email=") + email;
+    return QStringLiteral("title=") + title + QStringLiteral("&&url=") + url + QStringLiteral("&&section=") + category
+           + QStringLiteral("&&email=") + email;
 }
 
 QString BuildEngineBody(const QString &url, const QString &email)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/submission/EngineList.h"
-#include "core/submission/Inet.h"
 #include "core/settings/TransferSettings.h"
 #include "core/shell/SiteDetails.h"
+#include "core/submission/EngineList.h"
+#include "core/submission/Inet.h"
 #include "core/submission/TransferOutcome.h"
 
 #include <QObject>
@@ -63,7 +63,12 @@ signals:
     void ended(bool completed);
 
 private:
-    enum class Phase { Idle, Ffa, Closing, Ending };
+    enum class Phase {
+        Idle,
+        Ffa,
+        Closing,
+        Ending
+    };
 
     void applySettings(const TransferSettings &settings);
     void begin(const SiteDetails &details, EngineList targets);

@@ -21,5 +21,6 @@ QString buildMetaTagBlock(const QString &title, const QString &keywords, const Q
         metaTag(QStringLiteral("keywords"), keywords),
         metaTag(QStringLiteral("description"), description),
         QStringLiteral("<!-- End of Meta Tag Generation -->"),
-    }.join(QStringLiteral("\r\n"));
+    }
+        .join(QStringLiteral("\r\n"));
 }

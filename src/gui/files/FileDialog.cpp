@@ -15,7 +15,8 @@ FileDialog::Answerer &answerer()
 } // namespace
 
 FileDialog::FileDialog(QWidget *owner, QString nameFilter)
-    : m_owner(owner), m_nameFilter(std::move(nameFilter))
+    : m_owner(owner)
+    , m_nameFilter(std::move(nameFilter))
 {
 }
 

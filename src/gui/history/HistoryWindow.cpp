@@ -72,9 +72,9 @@ QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
 } // namespace
 
 HistoryWindow::HistoryWindow(const QString &databasePath, QWidget *parent)
-    : QWidget(parent, Qt::Window),
-      m_fileDialog(std::make_unique<FileDialog>(this, QStringLiteral("CSV File (*.csv)"))),
-      m_poll(this)
+    : QWidget(parent, Qt::Window)
+    , m_fileDialog(std::make_unique<FileDialog>(this, QStringLiteral("CSV File (*.csv)")))
+    , m_poll(this)
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("History"));
@@ -143,8 +143,7 @@ QWidget *HistoryWindow::createRunsPart()
     fitColumn(m_runsView, RunsModel::Outcome, QStringLiteral("interrupted"));
     for (int column : {RunsModel::Pages, RunsModel::Accepted, RunsModel::Refused, RunsModel::Failed})
         fitColumn(m_runsView, column, QStringLiteral("0000000"));
-    connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &HistoryWindow::runSelected);
+    connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::runSelected);
 
     m_resubmit = new QPushButton(QStringLiteral("Resubmit Not Accepted"), part);
     m_resubmit->setObjectName(QStringLiteral("resubmitButton"));
@@ -211,9 +210,8 @@ QWidget *HistoryWindow::createTargetsPart()
     m_filter->setObjectName(QStringLiteral("targetFilter"));
     m_filter->setAccessibleName(QStringLiteral("Show targets"));
     m_filter->addItems({QStringLiteral("All"), QStringLiteral("Not accepted")});
-    connect(m_filter, &QComboBox::currentIndexChanged, this, [this] {
-        m_targets->showRun(m_history.get(), selectedRunId(), m_filter->currentIndex() == 1);
-    });
+    connect(m_filter, &QComboBox::currentIndexChanged, this,
+            [this] { m_targets->showRun(m_history.get(), selectedRunId(), m_filter->currentIndex() == 1); });
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(caption(QStringLiteral("&Targets of the selected run:"), m_targetsView, part));
@@ -415,11 +413,11 @@ void HistoryWindow::deleteRun()
     if (!run)
         return;
     const qint64 runId = run->id;
-    const QString question =
-        QStringLiteral("Delete run %1 (%2, started %3) and the %4 targets it tried from the history?\n\n"
-                       "This cannot be undone.")
-            .arg(QString::number(runId), run->start.url, RunsModel::localTime(run->startedAt),
-                 QString::number(run->tried()));
+    const QString question = QStringLiteral(
+                                 "Delete run %1 (%2, started %3) and the %4 targets it tried from the history?\n\n"
+                                 "This cannot be undone.")
+                                 .arg(QString::number(runId), run->start.url, RunsModel::localTime(run->startedAt),
+                                      QString::number(run->tried()));
     if (!MessageBox::ask(this, question))
         return;
     if (auto failed = m_history->deleteRun(runId)) {

@@ -14,10 +14,9 @@ bool RunsModel::setRuns(QList<RunRecord> runs)
     // Runs only come on top (a new run has the highest id) or go (deleted); a list that
     // merely grew on top keeps every other row where its selection is.
     const qsizetype added = runs.size() - m_runs.size();
-    const bool sameBelow = added >= 0 && std::equal(m_runs.cbegin(), m_runs.cend(), runs.cbegin() + added,
-                                                    [](const RunRecord &old, const RunRecord &now) {
-                                                        return old.id == now.id;
-                                                    });
+    const bool sameBelow = added >= 0
+                           && std::equal(m_runs.cbegin(), m_runs.cend(), runs.cbegin() + added,
+                                         [](const RunRecord &old, const RunRecord &now) { return old.id == now.id; });
     if (!sameBelow) {
         beginResetModel();
         m_runs = std::move(runs);
@@ -73,24 +72,15 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (Column(index.column())) {
-    case Id:
-        return run.id;
-    case Started:
-        return localTime(run.startedAt);
-    case Outcome:
-        return RunVocabulary::text(run.outcome);
-    case Pages:
-        return run.start.pages;
-    case Accepted:
-        return run.accepted;
-    case Refused:
-        return run.refused;
-    case Failed:
-        return run.failed;
-    case Site:
-        return run.start.url;
-    case ColumnCount:
-        break;
+    case Id: return run.id;
+    case Started: return localTime(run.startedAt);
+    case Outcome: return RunVocabulary::text(run.outcome);
+    case Pages: return run.start.pages;
+    case Accepted: return run.accepted;
+    case Refused: return run.refused;
+    case Failed: return run.failed;
+    case Site: return run.start.url;
+    case ColumnCount: break;
     }
     return {};
 }
@@ -99,7 +89,7 @@ QVariant RunsModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const Titles[ColumnCount] = {"Run",     "Started", "Outcome", "Pages",
+    static const char *const Titles[ColumnCount] = {"Run",      "Started", "Outcome", "Pages",
                                                     "Accepted", "Refused", "Failed",  "Site"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
 }

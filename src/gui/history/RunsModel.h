@@ -13,7 +13,17 @@ class RunsModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Id, Started, Outcome, Pages, Accepted, Refused, Failed, Site, ColumnCount };
+    enum Column {
+        Id,
+        Started,
+        Outcome,
+        Pages,
+        Accepted,
+        Refused,
+        Failed,
+        Site,
+        ColumnCount
+    };
 
     explicit RunsModel(QObject *parent = nullptr);
 

@@ -77,10 +77,8 @@ QVariant TargetsModel::data(const QModelIndex &index, int role) const
         return {};
     const TargetRecord &target = m_targets.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return display(target, index.column());
-    case SortRole:
-        return sortValue(target, index.column());
+    case Qt::DisplayRole: return display(target, index.column());
+    case SortRole: return sortValue(target, index.column());
     case PhasesRole: {
         QVariantList phases;
         for (double ms : TimingPhases::durations(target))
@@ -99,29 +97,21 @@ QVariant TargetsModel::data(const QModelIndex &index, int role) const
         const bool number = column == Position || column == HttpStatus || column == TotalTime;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QVariant TargetsModel::display(const TargetRecord &target, int column) const
 {
     switch (Column(column)) {
-    case Position:
-        return target.position;
-    case Address:
-        return target.address;
-    case Outcome:
-        return TargetVerdicts::text(target.verdict());
-    case HttpStatus:
-        return target.httpStatus ? QVariant(*target.httpStatus) : QVariant();
-    case Error:
-        return target.error;
-    case TotalTime:
-        return target.totalMs ? QVariant(TimingPhases::milliseconds(*target.totalMs)) : QVariant();
+    case Position: return target.position;
+    case Address: return target.address;
+    case Outcome: return TargetVerdicts::text(target.verdict());
+    case HttpStatus: return target.httpStatus ? QVariant(*target.httpStatus) : QVariant();
+    case Error: return target.error;
+    case TotalTime: return target.totalMs ? QVariant(TimingPhases::milliseconds(*target.totalMs)) : QVariant();
     case Timing:
-    case ColumnCount:
-        break;
+    case ColumnCount: break;
     }
     return {};
 }
@@ -129,19 +119,14 @@ QVariant TargetsModel::display(const TargetRecord &target, int column) const
 QVariant TargetsModel::sortValue(const TargetRecord &target, int column) const
 {
     switch (Column(column)) {
-    case Position:
-        return target.position;
-    case Outcome:
-        return int(target.verdict());
-    case HttpStatus:
-        return target.httpStatus.value_or(-1);
+    case Position: return target.position;
+    case Outcome: return int(target.verdict());
+    case HttpStatus: return target.httpStatus.value_or(-1);
     case TotalTime:
-    case Timing:
-        return target.totalMs.value_or(-1.0);
+    case Timing: return target.totalMs.value_or(-1.0);
     case Address:
     case Error:
-    case ColumnCount:
-        break;
+    case ColumnCount: break;
     }
     return display(target, column);
 }

@@ -18,7 +18,16 @@ class TargetsModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Position, Address, Outcome, HttpStatus, Error, TotalTime, Timing, ColumnCount };
+    enum Column {
+        Position,
+        Address,
+        Outcome,
+        HttpStatus,
+        Error,
+        TotalTime,
+        Timing,
+        ColumnCount
+    };
     enum Role {
         // Numbers as numbers, so a sort by status or time is not a sort of texts.
         SortRole = Qt::UserRole + 1,

@@ -12,17 +12,12 @@ namespace {
 std::optional<double> endOf(const TargetRecord &target, Phase phase)
 {
     switch (phase) {
-    case Lookup:
-        return target.nameLookupMs;
-    case Connect:
-        return target.connectMs;
-    case Tls:
-        return target.tlsMs;
-    case Waiting:
-        return target.firstByteMs;
+    case Lookup: return target.nameLookupMs;
+    case Connect: return target.connectMs;
+    case Tls: return target.tlsMs;
+    case Waiting: return target.firstByteMs;
     case Receiving:
-    case Count:
-        break;
+    case Count: break;
     }
     return target.totalMs;
 }
@@ -58,17 +53,12 @@ Durations durations(const TargetRecord &target)
 QString name(Phase phase)
 {
     switch (phase) {
-    case Lookup:
-        return QStringLiteral("lookup");
-    case Connect:
-        return QStringLiteral("connect");
-    case Tls:
-        return QStringLiteral("TLS");
-    case Waiting:
-        return QStringLiteral("waiting");
+    case Lookup: return QStringLiteral("lookup");
+    case Connect: return QStringLiteral("connect");
+    case Tls: return QStringLiteral("TLS");
+    case Waiting: return QStringLiteral("waiting");
     case Receiving:
-    case Count:
-        break;
+    case Count: break;
     }
     return QStringLiteral("receiving");
 }
@@ -76,17 +66,12 @@ QString name(Phase phase)
 QColor colour(Phase phase)
 {
     switch (phase) {
-    case Lookup:
-        return QColor(0x00, 0x7c, 0x8a);
-    case Connect:
-        return QColor(0xf0, 0x9a, 0x30);
-    case Tls:
-        return QColor(0x7b, 0x3f, 0xa8);
-    case Waiting:
-        return QColor(0x8c, 0xd1, 0x7d);
+    case Lookup: return QColor(0x00, 0x7c, 0x8a);
+    case Connect: return QColor(0xf0, 0x9a, 0x30);
+    case Tls: return QColor(0x7b, 0x3f, 0xa8);
+    case Waiting: return QColor(0x8c, 0xd1, 0x7d);
     case Receiving:
-    case Count:
-        break;
+    case Count: break;
     }
     return QColor(0x2f, 0x5f, 0xc4);
 }

@@ -12,7 +12,14 @@ struct TargetRecord;
 // long each phase itself took.
 namespace TimingPhases {
 
-enum Phase { Lookup, Connect, Tls, Waiting, Receiving, Count };
+enum Phase {
+    Lookup,
+    Connect,
+    Tls,
+    Waiting,
+    Receiving,
+    Count
+};
 
 using Durations = std::array<double, Count>;
 

@@ -66,8 +66,7 @@ Settings::Settings(QWidget *parent)
     m_text2->setObjectName(QStringLiteral("Text2"));
     QLabel *label4 = label(QStringLiteral("Label4"), QStringLiteral("Proxy:"), frame1);
     label4->setBuddy(m_text2);
-    QLabel *label1 = label(QStringLiteral("Label1"),
-                           QStringLiteral("Example http://proxy.example.com:80"), frame1);
+    QLabel *label1 = label(QStringLiteral("Label1"), QStringLiteral("Example http://proxy.example.com:80"), frame1);
     m_check1 = new QCheckBox(QStringLiteral("Use Proxy"), frame1);
     m_check1->setObjectName(QStringLiteral("Check1"));
 

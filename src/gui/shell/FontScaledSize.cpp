@@ -34,8 +34,8 @@ void fix(QWidget *window, QSize designSize, int extraHeight)
 void fixWidth(QWidget *window, int designWidth)
 {
     const int width = std::max(scaled(window, designWidth), window->minimumSizeHint().width());
-    window->setFixedSize(width, window->hasHeightForWidth() ? window->heightForWidth(width)
-                                                             : window->sizeHint().height());
+    window->setFixedSize(width,
+                         window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height());
 }
 
 } // namespace FontScaledSize

@@ -1,22 +1,22 @@
 #include "gui/shell/FrmMain.h"
 
-#include "gui/files/FileCommands.h"
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunHistory.h"
 #include "core/history/RunRecording.h"
 #include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
+#include "core/shell/Endpoints.h"
+#include "core/shell/ReferenceLists.h"
+#include "core/submission/SubmissionRun.h"
+#include "gui/files/FileCommands.h"
 #include "gui/shell/Banner.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/LinkLabel.h"
 #include "gui/shell/MessageBox.h"
-#include "core/shell/Endpoints.h"
 #include "gui/shell/ProgramIcon.h"
-#include "core/shell/ReferenceLists.h"
 #include "gui/shell/Shell.h"
 #include "gui/shell/SingleLineValidator.h"
 #include "gui/submission/All_Done.h"
-#include "core/submission/SubmissionRun.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,8 +113,7 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(ApplicationInfo::title());
     setWindowIcon(programIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     createActions();
     // The menus carry no shortcuts of their own; F10 is how the keyboard reaches them.
@@ -145,12 +144,13 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
     m_run = new SubmissionRun(*this, this);
     m_recording = new RunRecording(*m_run, FrontEnd::Window, HistoryDatabase::defaultPath(), this);
     // Told after the run has gone on to its first request, never in its way.
-    connect(m_recording, &RunRecording::historyUnavailable, this,
-            [this](const QString &reason) {
-                showMessage(QStringLiteral("The run history is unavailable, so this run is not kept in it.\n%1")
-                                .arg(reason));
-            },
-            Qt::QueuedConnection);
+    connect(
+        m_recording, &RunRecording::historyUnavailable, this,
+        [this](const QString &reason) {
+            showMessage(
+                QStringLiteral("The run history is unavailable, so this run is not kept in it.\n%1").arg(reason));
+        },
+        Qt::QueuedConnection);
     bindSiteFields();
     Form_Load();
 }
@@ -160,23 +160,23 @@ FrmMain::~FrmMain() = default;
 const std::vector<FrmMain::Command> &FrmMain::commands()
 {
     static const std::vector<Command> table = {
-        {"Menu_file", "mnuNew", "New", &FrmMain::mnuNew_Click,
-         "tbnew", "New", "Start New (Clear All Text Boxes)", QStyle::SP_FileIcon},
-        {"Menu_file", "mnuOpen", "Open", &FrmMain::mnuOpen_Click,
-         "tbopen", "Open", "Open A File", QStyle::SP_DialogOpenButton},
-        {"Menu_file", "MenuSave", "Save", &FrmMain::MenuSave_Click,
-         "tbsave", "Save", "Save The File", QStyle::SP_DialogSaveButton},
+        {"Menu_file", "mnuNew", "New", &FrmMain::mnuNew_Click, "tbnew", "New", "Start New (Clear All Text Boxes)",
+         QStyle::SP_FileIcon},
+        {"Menu_file", "mnuOpen", "Open", &FrmMain::mnuOpen_Click, "tbopen", "Open", "Open A File",
+         QStyle::SP_DialogOpenButton},
+        {"Menu_file", "MenuSave", "Save", &FrmMain::MenuSave_Click, "tbsave", "Save", "Save The File",
+         QStyle::SP_DialogSaveButton},
         {"Menu_file", "MenuSaveAs", "Save As", &FrmMain::MenuSaveAs_Click},
         {"Menu_file", "MenuExit", "&Exit", &FrmMain::MenuExit_Click},
         {"mnuOptins", "mnuMeta", "Meta Tag Builder", &FrmMain::mnuMeta_Click},
-        {"mnuOptins", "mnuSettings", "Settings", &FrmMain::mnuSettings_Click,
-         "tbcust", "Settings", "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
+        {"mnuOptins", "mnuSettings", "Settings", &FrmMain::mnuSettings_Click, "tbcust", "Settings",
+         "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
         // Beyond the classic program's commands, after them.
         {"mnuOptins", "mnuHistory", "History", &FrmMain::mnuHistory_Click},
         {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
         {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
-        {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click,
-         "tbupdate", "Upgrade", "Check to see if there is an software update", QStyle::SP_BrowserReload},
+        {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click, "tbupdate", "Upgrade",
+         "Check to see if there is an software update", QStyle::SP_BrowserReload},
         {"mnuHelp", "mnuAbout", "About", &FrmMain::mnuAbout_Click},
     };
     return table;
@@ -330,9 +330,7 @@ QWidget *FrmMain::createWebsiteInfoTab()
                                 frame);
     m_combo1 = dropDown("Combo1", "", frame);
     m_combo1->setAccessibleName(QStringLiteral("Category"));
-    QLineEdit *keywords = lineEdit("Text1",
-                                   "Separate keywords with a comma and a space! (word1, word2, word3)",
-                                   frame);
+    QLineEdit *keywords = lineEdit("Text1", "Separate keywords with a comma and a space! (word1, word2, word3)", frame);
     QLineEdit *description = lineEdit("Text6", "A description of Your Web Site", frame);
     const int tallHeight = title->sizeHint().height() * 2 - 4;
     keywords->setFixedHeight(tallHeight);

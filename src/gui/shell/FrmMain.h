@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class All_Done;
 class FileCommands;
@@ -73,7 +73,6 @@ signals:
     void runningChanged(bool running);
 
 public:
-
     SiteDetails siteDetails() const override;
     void setCaption(const QString &caption) override;
     void setRunning(bool running) override;

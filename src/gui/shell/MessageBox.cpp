@@ -38,8 +38,7 @@ bool ask(QWidget *parent, const QString &text)
 {
     if (questionInterceptor())
         return questionInterceptor()(text);
-    QMessageBox box(QMessageBox::Question, ApplicationInfo::title(), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
+    QMessageBox box(QMessageBox::Question, ApplicationInfo::title(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

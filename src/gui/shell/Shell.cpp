@@ -6,15 +6,14 @@
 #include "gui/history/HistoryWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
-#include "gui/update/Update.h"
 #include "gui/tools/MetaMaker.h"
+#include "gui/update/Update.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-template <typename Window, typename Create>
-Window *showOnce(QPointer<Window> &slot, Create create)
+template<typename Window, typename Create> Window *showOnce(QPointer<Window> &slot, Create create)
 {
     if (!slot) {
         slot = create();

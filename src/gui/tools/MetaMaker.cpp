@@ -1,9 +1,9 @@
 #include "gui/tools/MetaMaker.h"
 
+#include "core/tools/MetaTagBlock.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/tools/CrLfTextEdit.h"
-#include "core/tools/MetaTagBlock.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -21,8 +21,8 @@ constexpr int WindowWidth = 560;
 constexpr int OutputLines = 10;
 
 // One row of the grid: a caption and its field.
-QLineEdit *field(int row, const char *labelName, const char *caption, const char *fieldName,
-                 QGridLayout *grid, QWidget *parent)
+QLineEdit *field(int row, const char *labelName, const char *caption, const char *fieldName, QGridLayout *grid,
+                 QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(fieldName));
@@ -75,8 +75,7 @@ MetaMaker::MetaMaker(QWidget *parent)
     layout->addWidget(m_richTextBox1);
 
     // The fields and the output area set the height; the width grows with the font.
-    setFixedSize(std::max(FontScaledSize::scaled(this, WindowWidth), minimumSizeHint().width()),
-                 sizeHint().height());
+    setFixedSize(std::max(FontScaledSize::scaled(this, WindowWidth), minimumSizeHint().width()), sizeHint().height());
 }
 
 void MetaMaker::Command1_Click()

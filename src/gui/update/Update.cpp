@@ -2,13 +2,13 @@
 
 #include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
+#include "core/submission/Inet.h"
+#include "core/update/DatabaseDownload.h"
 #include "gui/shell/Banner.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/shell/Shell.h"
-#include "core/submission/Inet.h"
-#include "core/update/DatabaseDownload.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

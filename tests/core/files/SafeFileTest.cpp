@@ -20,12 +20,13 @@ QByteArray readFile(const QString &path)
 
 ino_t inodeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-const QFile::Permissions ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::ExeOther;
 const QFile::Permissions WritableFolder = ReadOnlyFolder | QFile::WriteOwner;
 
 class SafeFileTest : public ::testing::Test

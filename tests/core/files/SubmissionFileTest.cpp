@@ -52,14 +52,22 @@ TEST_F(SubmissionFile, FieldsStandInTheirFixedLineOrder)
 {
     SiteDetails details;
     const std::pair<QString SiteDetails::*, const char *> named[] = {
-        {&SiteDetails::title, "title"},       {&SiteDetails::url, "url"},
-        {&SiteDetails::email, "email"},       {&SiteDetails::category, "category"},
-        {&SiteDetails::description, "description"}, {&SiteDetails::firstName, "first"},
-        {&SiteDetails::lastName, "last"},     {&SiteDetails::address, "address"},
-        {&SiteDetails::address2, "address2"}, {&SiteDetails::city, "city"},
-        {&SiteDetails::country, "country"},   {&SiteDetails::zip, "zip"},
-        {&SiteDetails::state, "state"},       {&SiteDetails::phone, "phone"},
-        {&SiteDetails::fax, "fax"},           {&SiteDetails::keywords, "keywords"},
+        {&SiteDetails::title, "title"},
+        {&SiteDetails::url, "url"},
+        {&SiteDetails::email, "email"},
+        {&SiteDetails::category, "category"},
+        {&SiteDetails::description, "description"},
+        {&SiteDetails::firstName, "first"},
+        {&SiteDetails::lastName, "last"},
+        {&SiteDetails::address, "address"},
+        {&SiteDetails::address2, "address2"},
+        {&SiteDetails::city, "city"},
+        {&SiteDetails::country, "country"},
+        {&SiteDetails::zip, "zip"},
+        {&SiteDetails::state, "state"},
+        {&SiteDetails::phone, "phone"},
+        {&SiteDetails::fax, "fax"},
+        {&SiteDetails::keywords, "keywords"},
     };
     QStringList expected;
     for (const auto &[field, text] : named) {
@@ -81,11 +89,21 @@ TEST_F(SubmissionFile, AllFieldsEmptyGiveSixteenLineEndsInThirtyTwoBytes)
 TEST_F(SubmissionFile, TextsAreWrittenByteForByteAndReadBackUnchanged)
 {
     const QStringList fields = {
-        "My \"Best\" Site, Ever",  "http://127.0.0.1/a,b?c=\"d\"", " me@example.test ",
-        "Hobbies & Crafts",        "  leading blanks",             "trailing blanks   ",
-        "O'Brien",                 "",                             "\t",
-        "a,,b",                    "ZIMBABWE",                     "  12345  ",
-        "Bavaria",                 "\"+49\"",                      "'",
+        "My \"Best\" Site, Ever",
+        "http://127.0.0.1/a,b?c=\"d\"",
+        " me@example.test ",
+        "Hobbies & Crafts",
+        "  leading blanks",
+        "trailing blanks   ",
+        "O'Brien",
+        "",
+        "\t",
+        "a,,b",
+        "ZIMBABWE",
+        "  12345  ",
+        "Bavaria",
+        "\"+49\"",
+        "'",
         "one, two, three",
     };
     ASSERT_FALSE(SaveSubmissionFile(path("record.vlf"), record(fields)));
@@ -198,7 +216,8 @@ TEST_F(SubmissionFile, AFileThatCannotBeReadIsReportedWithItsName)
     QDir(m_folder.path()).mkdir("folder.vlf");
     // Nobody writes to the pipe: opening it like a file would wait for ever.
     ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.vlf")).constData(), 0600), 0);
-    for (const QString &name : {QStringLiteral("missing.vlf"), QStringLiteral("folder.vlf"), QStringLiteral("pipe.vlf")}) {
+    for (const QString &name :
+         {QStringLiteral("missing.vlf"), QStringLiteral("folder.vlf"), QStringLiteral("pipe.vlf")}) {
         const SubmissionFileLines read = LoadSubmissionFile(path(name));
         ASSERT_TRUE(read.error) << name.toStdString();
         EXPECT_TRUE(read.error->contains(QDir::toNativeSeparators(path(name)))) << read.error->toStdString();

@@ -65,7 +65,8 @@ class HistoryProcessesTest : public HistoryFixture
 TEST_F(HistoryProcessesTest, ARunKilledMidWayBecomesInterruptedAndKeepsItsRows)
 {
     LedgerChild child(historyPath());
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return child.batches >= 2 || !child.isRunning(); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        TestEnvironment::waitUntil([&] { return child.batches >= 2 || !child.isRunning(); }, std::chrono::seconds(20)))
         << "the child wrote no rows";
     ASSERT_TRUE(child.isRunning());
     // A reader in this process sees the live run's rows and leaves it running.
@@ -93,14 +94,18 @@ TEST_F(HistoryProcessesTest, ARunKilledMidWayBecomesInterruptedAndKeepsItsRows)
     EXPECT_EQ(run.value("front_end").toString(), "command line");
     // Every batch the child saw committed is there, whole: positions 1..n without a gap, and
     // the counts match the rows.
-    const qint64 rows = sql.value(QStringLiteral("SELECT COUNT(*) FROM targets WHERE run_id = ?"), {child.runId}).toLongLong();
+    const qint64 rows = sql.value(QStringLiteral("SELECT COUNT(*) FROM targets WHERE run_id = ?"), {child.runId})
+                            .toLongLong();
     EXPECT_GE(rows, reported);
-    EXPECT_EQ(sql.value(QStringLiteral("SELECT MAX(position) FROM targets WHERE run_id = ?"), {child.runId}).toLongLong(), rows);
+    EXPECT_EQ(
+        sql.value(QStringLiteral("SELECT MAX(position) FROM targets WHERE run_id = ?"), {child.runId}).toLongLong(),
+        rows);
     EXPECT_EQ(run.value("accepted").toLongLong(), rows);
     // ended_at is the start of the last row written.
     EXPECT_EQ(run.value("ended_at").toString(),
               sql.value(QStringLiteral("SELECT started_at FROM targets WHERE run_id = ? AND position = ?"),
-                        {child.runId, rows}).toString());
+                        {child.runId, rows})
+                  .toString());
 }
 
 TEST_F(HistoryProcessesTest, AnEndedRunIsNotInterruptedByALaterOpening)
@@ -135,7 +140,8 @@ TEST_F(HistoryProcessesTest, ARecorderDroppedBeforeItsRunEndedKeepsTheRowsAsInte
 TEST_F(HistoryProcessesTest, TwoProcessesWriteAtOnce)
 {
     LedgerChild child(historyPath());
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return child.batches > 0 || !child.isRunning(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        TestEnvironment::waitUntil([&] { return child.batches > 0 || !child.isRunning(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(child.isRunning());
 
     RunRecorder recorder(historyPath());
@@ -150,17 +156,20 @@ TEST_F(HistoryProcessesTest, TwoProcessesWriteAtOnce)
     const int childBatchesAtStart = child.batches;
     qint64 position = 0;
     // Both write batches until each has seen several of the other's go by.
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] {
-        for (int step = 0; step < 20; ++step)
-            recorder.recordTarget(completed(++position, 200));
-        return ownRows >= 200 && child.batches >= childBatchesAtStart + 3;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            for (int step = 0; step < 20; ++step)
+                recorder.recordTarget(completed(++position, 200));
+            return ownRows >= 200 && child.batches >= childBatchesAtStart + 3;
+        },
+        std::chrono::seconds(30)));
     EXPECT_TRUE(child.isRunning());
     recorder.endRun(RunOutcome::Completed);
     EXPECT_TRUE(unavailable.isEmpty()) << unavailable.join('\n').toStdString();
 
     const PlainSql sql(historyPath());
-    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM targets WHERE run_id = ?"), {*runId}).toLongLong(), position);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM targets WHERE run_id = ?"), {*runId}).toLongLong(),
+              position);
     EXPECT_GE(sql.value(QStringLiteral("SELECT COUNT(*) FROM targets WHERE run_id = ?"), {child.runId}).toLongLong(),
               child.written);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT outcome FROM runs WHERE id = ?"), {child.runId}).toString(), "running");

@@ -33,7 +33,8 @@ QList<TargetRecord> fourTargets(const QDateTime &start)
     accepted.firstByteMs = 12.5;
     accepted.totalMs = 13.0;
     accepted.bytesReceived = 2048;
-    accepted.answerExcerpt = TargetRecord::excerptOf(QByteArray("<html>Thank you, \xc3\xa9t\xc3\xa9 ") + QByteArray(2000, 'x'));
+    accepted.answerExcerpt = TargetRecord::excerptOf(QByteArray("<html>Thank you, \xc3\xa9t\xc3\xa9 ")
+                                                     + QByteArray(2000, 'x'));
 
     TargetRecord refused = accepted;
     refused.position = 2;
@@ -92,9 +93,10 @@ TEST_F(RunLedgerTest, ARunsRowsReadBackExactlyThroughPlainSql)
     EXPECT_EQ(run.value("email").toString(), "owner@tea.example");
     EXPECT_EQ(run.value("category").toString(), "Shopping");
     EXPECT_EQ(run.value("description").toString(), "Green and black teas");
-    EXPECT_EQ(run.value("database_sha256").toString(),
-              // sha256 of "http://a.example/ffa\r\n"
-              QString::fromLatin1(QCryptographicHash::hash("http://a.example/ffa\r\n", QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(
+        run.value("database_sha256").toString(),
+        // sha256 of "http://a.example/ffa\r\n"
+        QString::fromLatin1(QCryptographicHash::hash("http://a.example/ffa\r\n", QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(run.value("database_sha256").toString().size(), 64);
     EXPECT_EQ(run.value("pages").toInt(), 4);
     EXPECT_EQ(run.value("accepted").toInt(), 1);
@@ -105,8 +107,10 @@ TEST_F(RunLedgerTest, ARunsRowsReadBackExactlyThroughPlainSql)
     EXPECT_TRUE(run.value("indexnow_status").isNull());
     // Both times are UTC ISO 8601 text, and the run ended after it started.
     const QRegularExpression iso(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)"));
-    EXPECT_TRUE(iso.match(run.value("started_at").toString()).hasMatch()) << run.value("started_at").toString().toStdString();
-    EXPECT_TRUE(iso.match(run.value("ended_at").toString()).hasMatch()) << run.value("ended_at").toString().toStdString();
+    EXPECT_TRUE(iso.match(run.value("started_at").toString()).hasMatch())
+        << run.value("started_at").toString().toStdString();
+    EXPECT_TRUE(iso.match(run.value("ended_at").toString()).hasMatch())
+        << run.value("ended_at").toString().toStdString();
     EXPECT_LE(run.value("started_at").toString(), run.value("ended_at").toString());
 
     const QList<QVariantMap> rows = sql.rows(QStringLiteral("SELECT * FROM targets ORDER BY position"));

@@ -46,8 +46,7 @@ protected:
         ASSERT_TRUE(server.start());
         TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
                                    "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
-        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini",
-                                   "[inet]\ntimeout=2\n");
+        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini", "[inet]\ntimeout=2\n");
         run.setPauseInterval(10ms);
     }
 
@@ -160,7 +159,8 @@ TEST_F(RunRecordingTest, ARunKeepsItsDetailsAndEveryTargetsOutcome)
         EXPECT_LE(row["connect_ms"].toDouble(), row["first_byte_ms"].toDouble());
         EXPECT_LE(row["first_byte_ms"].toDouble(), row["total_ms"].toDouble());
     }
-    EXPECT_TRUE(rows[3]["error"].toString().contains(QRegularExpression("time", QRegularExpression::CaseInsensitiveOption)))
+    EXPECT_TRUE(
+        rows[3]["error"].toString().contains(QRegularExpression("time", QRegularExpression::CaseInsensitiveOption)))
         << rows[3]["error"].toString().toStdString();
 }
 
@@ -209,8 +209,8 @@ TEST_F(RunRecordingTest, AStoppedRunResumesWithTheRestAndResubmitsWhatWasNotAcce
     EXPECT_EQ(resubmitted.start.kind, RunKind::NotAccepted);
     EXPECT_EQ(resubmitted.start.title, stoppedRecord.start.title);
     // The FFA record of a resubmit is the one the first run sent.
-    EXPECT_EQ(server.requests()[before].body, BuildFfaBody(view.fields.title, view.fields.url, view.fields.category,
-                                                           view.fields.email).toStdString());
+    EXPECT_EQ(server.requests()[before].body,
+              BuildFfaBody(view.fields.title, view.fields.url, view.fields.category, view.fields.email).toStdString());
 
     const auto completedResume = RunTargets::resume(history, *recording.runId());
     EXPECT_FALSE(completedResume);

@@ -66,7 +66,8 @@ TEST_F(TargetVerdictInSql, TheSqlConditionAgreesWithTheClassifier)
     ASSERT_EQ(rows.size(), qsizetype(std::size(verdictCases)));
     for (qsizetype index = 0; index < rows.size(); ++index) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(rows.at(index).value("not_accepted").toBool(), verdictCases[index].verdict != TargetVerdict::Accepted);
+        EXPECT_EQ(rows.at(index).value("not_accepted").toBool(),
+                  verdictCases[index].verdict != TargetVerdict::Accepted);
     }
     // The counts agree with the classifier too.
     const QVariantMap counts = sql.rows(QStringLiteral("SELECT accepted, refused, failed FROM runs")).value(0);
@@ -74,11 +75,13 @@ TEST_F(TargetVerdictInSql, TheSqlConditionAgreesWithTheClassifier)
     EXPECT_EQ(counts.value("refused").toInt(), 6);
     EXPECT_EQ(counts.value("failed").toInt(), 3);
     // And the not-accepted query really reads through the partial index.
-    const QString plan = sql.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT address FROM targets WHERE run_id = 1 AND %1 ORDER BY position")
-                                      .arg(TargetVerdicts::notAcceptedCondition()))
-                             .value(0)
-                             .value("detail")
-                             .toString();
+    const QString plan =
+        sql.rows(QStringLiteral(
+                     "EXPLAIN QUERY PLAN SELECT address FROM targets WHERE run_id = 1 AND %1 ORDER BY position")
+                     .arg(TargetVerdicts::notAcceptedCondition()))
+            .value(0)
+            .value("detail")
+            .toString();
     EXPECT_TRUE(plan.contains("targets_not_accepted")) << plan.toStdString();
 }
 

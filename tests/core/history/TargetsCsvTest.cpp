@@ -58,7 +58,8 @@ TEST_F(TargetsCsvTest, ExportWritesEveryTargetOfTheRun)
     QList<TargetRecord> targets;
     // More than one page of the export's reading.
     for (int position = 1; position <= 12000; ++position) {
-        TargetRecord target = position % 3 ? completed(position, 200) : failed(position, QStringLiteral("reset, \"hard\""));
+        TargetRecord target = position % 3 ? completed(position, 200)
+                                           : failed(position, QStringLiteral("reset, \"hard\""));
         target.startedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::UTC);
         target.totalMs = 1.5;
         targets.append(target);
@@ -75,8 +76,9 @@ TEST_F(TargetsCsvTest, ExportWritesEveryTargetOfTheRun)
     ASSERT_EQ(lines.size(), 12002);
     EXPECT_EQ(lines.at(0) + '\n', TargetsCsv::header());
     EXPECT_EQ(lines.at(1), "1,http://ffa1.example/add.cgi,12,accepted,200,,2026-01-02T03:04:05.006Z,,,,,1.500,,\r");
-    EXPECT_EQ(lines.at(3),
-              "3,http://ffa3.example/add.cgi,11,failed,,\"reset, \"\"hard\"\"\",2026-01-02T03:04:05.006Z,,,,,1.500,,\r");
+    EXPECT_EQ(
+        lines.at(3),
+        "3,http://ffa3.example/add.cgi,11,failed,,\"reset, \"\"hard\"\"\",2026-01-02T03:04:05.006Z,,,,,1.500,,\r");
     EXPECT_TRUE(lines.at(12000).startsWith("12000,"));
 }
 

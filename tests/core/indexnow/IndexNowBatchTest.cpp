@@ -20,8 +20,8 @@ QList<IndexNowAddress> addresses(const QStringList &texts)
 TEST(IndexNowBatch, GroupsByHostInOrderOfFirstAppearanceAndCutsAtTheLimit)
 {
     const QStringList pages{
-        QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/1"),
-        QStringLiteral("https://A.example/2"), QStringLiteral("https://a.example/3"),
+        QStringLiteral("https://a.example/1"),     QStringLiteral("https://b.example/1"),
+        QStringLiteral("https://A.example/2"),     QStringLiteral("https://a.example/3"),
         QStringLiteral("http://b.example:8080/2"),
     };
     const QList<IndexNowBatch> batches = IndexNowBatch::split(addresses(pages), Key, {}, 2);
@@ -39,9 +39,9 @@ TEST(IndexNowBatch, GroupsByHostInOrderOfFirstAppearanceAndCutsAtTheLimit)
 
 TEST(IndexNowBatch, UsesTheGivenKeyLocationOnlyOnItsOwnHost)
 {
-    const QList<IndexNowBatch> batches =
-        IndexNowBatch::split(addresses({QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/1")}),
-                             Key, QStringLiteral("https://A.example/keys/k.txt"));
+    const QList<IndexNowBatch> batches = IndexNowBatch::split(
+        addresses({QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/1")}), Key,
+        QStringLiteral("https://A.example/keys/k.txt"));
 
     ASSERT_EQ(batches.size(), 2);
     EXPECT_EQ(batches[0].keyLocation, "https://a.example/keys/k.txt");

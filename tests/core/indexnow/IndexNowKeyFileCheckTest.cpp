@@ -41,7 +41,8 @@ TEST(IndexNowKeyFileCheck, ComparesTheFilesTextWithTheKey)
         EXPECT_EQ(check.passed(), c.verdict == Verdict::ServesKey) << c.path;
     }
     const QString location = url(server, "/other.txt");
-    EXPECT_EQ(IndexNowKeyFileCheck::run(inet, location, Key).text(location), location + " holds some other text, not this key.");
+    EXPECT_EQ(IndexNowKeyFileCheck::run(inet, location, Key).text(location),
+              location + " holds some other text, not this key.");
 }
 
 TEST(IndexNowKeyFileCheck, SaysWhyTheFileCouldNotBeFetched)

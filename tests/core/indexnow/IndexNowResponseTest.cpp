@@ -9,14 +9,9 @@ TEST(IndexNowResponse, EachStatusHasItsMeaning)
         bool accepted;
         const char *says;
     } cases[] = {
-        {200, true, "Submitted"},
-        {202, true, "key is still being checked"},
-        {400, false, "Bad request"},
-        {403, false, "Key not valid"},
-        {422, false, "not on the host"},
-        {429, false, "Too many requests"},
-        {500, false, "HTTP status 500"},
-        {204, false, "HTTP status 204"},
+        {200, true, "Submitted"},        {202, true, "key is still being checked"}, {400, false, "Bad request"},
+        {403, false, "Key not valid"},   {422, false, "not on the host"},           {429, false, "Too many requests"},
+        {500, false, "HTTP status 500"}, {204, false, "HTTP status 204"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(IndexNowResponse::isAccepted(c.status), c.accepted) << c.status;

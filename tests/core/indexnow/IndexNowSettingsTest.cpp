@@ -50,8 +50,9 @@ TEST(IndexNowSettings, OnlyOneTurnsOnSubmitAndAnEmptyEndpointMeansTheDefault)
         bool on;
     } cases[] = {{"1", true}, {" 1 ", true}, {"0", false}, {"true", false}, {"yes", false}, {"", false}};
     for (const auto &c : cases) {
-        ASSERT_EQ(ProgramSettings::Save(QStringLiteral("IndexNow"), QStringLiteral("OnSubmit"), QString::fromUtf8(c.stored)),
-                  std::nullopt);
+        ASSERT_EQ(
+            ProgramSettings::Save(QStringLiteral("IndexNow"), QStringLiteral("OnSubmit"), QString::fromUtf8(c.stored)),
+            std::nullopt);
         EXPECT_EQ(IndexNowSettings::read().onSubmit, c.on) << c.stored;
     }
     ASSERT_EQ(ProgramSettings::Save(QStringLiteral("indexnow"), QStringLiteral("endpoint"), QStringLiteral("  ")),

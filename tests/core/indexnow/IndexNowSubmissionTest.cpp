@@ -1,5 +1,5 @@
-#include "core/indexnow/IndexNowResponse.h"
 #include "core/indexnow/IndexNowSubmission.h"
+#include "core/indexnow/IndexNowResponse.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
 #include "support/TestEnvironment.h"
@@ -149,7 +149,8 @@ TEST_F(IndexNowSubmissionTest, AMissingKeyFileIsReportedAsAnInvalidKey)
 TEST_F(IndexNowSubmissionTest, TooManyRequestsStopsTheRest)
 {
     server.setFault("/indexnow", {.status = 429, .retryAfter = "120"});
-    QStringList urls{url(server, "/a"), QString::fromStdString("http://localhost:" + std::to_string(server.port()) + "/b")};
+    QStringList urls{url(server, "/a"),
+                     QString::fromStdString("http://localhost:" + std::to_string(server.port()) + "/b")};
     ASSERT_TRUE(send(request(urls)));
 
     EXPECT_EQ(indexNowRequests().size(), 1u);
@@ -203,7 +204,8 @@ TEST_F(IndexNowSubmissionTest, NothingReachesTheWireWhenAnythingIsUnusable)
 TEST_F(IndexNowSubmissionTest, StoppingGivesUpTheRequestAndSendsNoMore)
 {
     server.setFault("/indexnow", {.hang = true});
-    QStringList urls{url(server, "/a"), QString::fromStdString("http://localhost:" + std::to_string(server.port()) + "/b")};
+    QStringList urls{url(server, "/a"),
+                     QString::fromStdString("http://localhost:" + std::to_string(server.port()) + "/b")};
     ASSERT_EQ(submission.start(request(urls)), std::nullopt);
     ASSERT_TRUE(TestEnvironment::waitUntil([this] { return server.requestCount() == 1; }));
     submission.stop();

@@ -40,10 +40,10 @@ QByteArray gzip(const QByteArray &data)
 
 TEST(SitemapReader, ReadsThePageAddressesOfAUrlSetInOrder)
 {
-    const SitemapReader sitemap = SitemapReader::read(urlset(
-        entry("https://www.example.com/") + entry("  https://www.example.com/a?x=1&amp;y=2\n ")
-        + "<url><loc>https://www.example.com/b</loc>"
-          "<image:image><image:loc>https://cdn.example.com/b.png</image:loc></image:image></url>\n"));
+    const SitemapReader sitemap = SitemapReader::read(
+        urlset(entry("https://www.example.com/") + entry("  https://www.example.com/a?x=1&amp;y=2\n ")
+               + "<url><loc>https://www.example.com/b</loc>"
+                 "<image:image><image:loc>https://cdn.example.com/b.png</image:loc></image:image></url>\n"));
 
     EXPECT_EQ(sitemap.kind, Kind::UrlSet);
     EXPECT_EQ(sitemap.locations, (QStringList{"https://www.example.com/", "https://www.example.com/a?x=1&y=2",
@@ -70,7 +70,8 @@ TEST(SitemapReader, ReadsAGzipCompressedSitemapAndRefusesADamagedOne)
     EXPECT_EQ(sitemap.locations, (QStringList{"https://www.example.com/a", "https://www.example.com/b"}));
     EXPECT_EQ(sitemap.error, "");
 
-    for (const QByteArray &damaged : {compressed.left(compressed.size() / 2), compressed.left(10) + QByteArray(40, 'x')}) {
+    for (const QByteArray &damaged :
+         {compressed.left(compressed.size() / 2), compressed.left(10) + QByteArray(40, 'x')}) {
         const SitemapReader broken = SitemapReader::read(damaged);
         EXPECT_TRUE(broken.locations.isEmpty());
         EXPECT_TRUE(broken.error.startsWith("The compressed sitemap cannot be read")) << broken.error.toStdString();
@@ -79,11 +80,11 @@ TEST(SitemapReader, ReadsAGzipCompressedSitemapAndRefusesADamagedOne)
 
 TEST(SitemapReader, AnOddEntryCostsOnlyItself)
 {
-    const SitemapReader sitemap = SitemapReader::read(urlset(
-        entry("https://www.example.com/1") + "<url><lastmod>2026-01-01</lastmod></url>\n" + entry("")
-        + entry("javascript:alert(1)") + entry("/relative") + entry("https://user@www.example.com/")
-        + "<url><loc>https://www.example.com/x</loc><loc>https://www.example.com/y</loc></url>\n"
-        + "<url><loc>https://www.example.com/<b>bold</b></loc></url>\n" + entry("https://www.example.com/2")));
+    const SitemapReader sitemap = SitemapReader::read(
+        urlset(entry("https://www.example.com/1") + "<url><lastmod>2026-01-01</lastmod></url>\n" + entry("")
+               + entry("javascript:alert(1)") + entry("/relative") + entry("https://user@www.example.com/")
+               + "<url><loc>https://www.example.com/x</loc><loc>https://www.example.com/y</loc></url>\n"
+               + "<url><loc>https://www.example.com/<b>bold</b></loc></url>\n" + entry("https://www.example.com/2")));
 
     EXPECT_EQ(sitemap.locations, (QStringList{"https://www.example.com/1", "https://www.example.com/2"}));
     EXPECT_EQ(sitemap.skippedEntries, 7);
@@ -92,9 +93,9 @@ TEST(SitemapReader, AnOddEntryCostsOnlyItself)
 
 TEST(SitemapReader, StopsAtBrokenXmlKeepingWhatCameBefore)
 {
-    const SitemapReader sitemap =
-        SitemapReader::read(urlset(entry("https://www.example.com/1") + "<url><loc>https://www.example.com/2</url>\n"
-                                   + entry("https://www.example.com/3")));
+    const SitemapReader sitemap = SitemapReader::read(urlset(entry("https://www.example.com/1")
+                                                             + "<url><loc>https://www.example.com/2</url>\n"
+                                                             + entry("https://www.example.com/3")));
     EXPECT_EQ(sitemap.locations, QStringList{"https://www.example.com/1"});
     EXPECT_TRUE(sitemap.error.startsWith("The sitemap cannot be read past line")) << sitemap.error.toStdString();
 }
@@ -105,8 +106,11 @@ TEST(SitemapReader, RefusesDocumentsThatAreNoSitemapOrDeclareEntities)
         "<html><body>Not found</body></html>",
         "<urlset xmlns=\"http://example.com/other\"><url><loc>https://www.example.com/</loc></url></urlset>",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE urlset [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>\n"
-        "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><url><loc>https://www.example.com/&b;</loc></url></urlset>",
-        "<!DOCTYPE urlset SYSTEM \"file:///etc/passwd\"><urlset><url><loc>https://www.example.com/</loc></url></urlset>",
+        "<urlset "
+        "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><url><loc>https://www.example.com/&b;</loc></url></"
+        "urlset>",
+        "<!DOCTYPE urlset SYSTEM "
+        "\"file:///etc/passwd\"><urlset><url><loc>https://www.example.com/</loc></url></urlset>",
         "",
     };
     for (const QByteArray &document : refused) {

@@ -130,8 +130,8 @@ Reply postJson(const std::string &address, const std::string &body,
 std::string indexNowBody(const std::string &host, const std::string &keyLocation, const std::string &urls,
                          const std::string &key = IndexNowKey)
 {
-    return R"({"host":")" + host + R"(","key":")" + key + R"(","keyLocation":")" + keyLocation + R"(","urlList":[)" + urls
-           + "]}";
+    return R"({"host":")" + host + R"(","key":")" + key + R"(","keyLocation":")" + keyLocation + R"(","urlList":[)"
+           + urls + "]}";
 }
 
 } // namespace
@@ -164,19 +164,24 @@ TEST(SandboxServer, IndexNowAnswersLikeTheServiceForEveryKindOfFault)
         {"empty urlList", indexNowBody("127.0.0.1", keyFile, ""), "application/json", 400},
         {"10,001 addresses", indexNowBody("127.0.0.1", keyFile, tooMany), "application/json", 400},
         {"short key", indexNowBody("127.0.0.1", base + "/short.txt", page, "short"), "application/json", 400},
-        {"keyLocation a number", R"({"host":"127.0.0.1","key":")" + IndexNowKey + R"(","keyLocation":1,"urlList":[)"
-                                     + page + "]}", "application/json", 400},
+        {"keyLocation a number",
+         R"({"host":"127.0.0.1","key":")" + IndexNowKey + R"(","keyLocation":1,"urlList":[)" + page + "]}",
+         "application/json", 400},
         {"address on another host", indexNowBody("127.0.0.1", keyFile, "\"http://localhost:" + port + "/a\""),
          "application/json", 422},
         {"no web address", indexNowBody("127.0.0.1", keyFile, R"x("javascript:alert(1)")x"), "application/json", 422},
-        {"key file on another host", indexNowBody("127.0.0.1", "http://localhost:" + port + "/" + IndexNowKey + ".txt", page),
-         "application/json", 422},
-        {"key file beyond loopback", indexNowBody("www.example.com", "http://www.example.com/" + IndexNowKey + ".txt",
-                                                  R"("http://www.example.com/a")"), "application/json", 403},
-        {"key file over https", indexNowBody("127.0.0.1", "https://127.0.0.1:" + port + "/" + IndexNowKey + ".txt", page),
+        {"key file on another host",
+         indexNowBody("127.0.0.1", "http://localhost:" + port + "/" + IndexNowKey + ".txt", page), "application/json",
+         422},
+        {"key file beyond loopback",
+         indexNowBody("www.example.com", "http://www.example.com/" + IndexNowKey + ".txt",
+                      R"("http://www.example.com/a")"),
          "application/json", 403},
-        {"no keyLocation: https at the root", R"({"host":"127.0.0.1","key":")" + IndexNowKey + R"(","urlList":[)" + page
-                                                  + "]}", "application/json", 403},
+        {"key file over https",
+         indexNowBody("127.0.0.1", "https://127.0.0.1:" + port + "/" + IndexNowKey + ".txt", page), "application/json",
+         403},
+        {"no keyLocation: https at the root",
+         R"({"host":"127.0.0.1","key":")" + IndexNowKey + R"(","urlList":[)" + page + "]}", "application/json", 403},
         {"key file missing", indexNowBody("127.0.0.1", base + "/missing.txt", page), "application/json", 403},
         {"key file holds another key", indexNowBody("127.0.0.1", base + "/other.txt", page), "application/json", 403},
     };

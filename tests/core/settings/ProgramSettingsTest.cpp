@@ -82,8 +82,7 @@ TEST(ProgramSettings, ValuesAreKeptExactlyAndAnEmptyValueStaysAnEntry)
 
 TEST(ProgramSettings, LivesInTheUsersConfigurationFolder)
 {
-    EXPECT_EQ(ProgramSettings::filePath(),
-              qEnvironmentVariable("XDG_CONFIG_HOME") + "/velocast3/settings.ini");
+    EXPECT_EQ(ProgramSettings::filePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/velocast3/settings.ini");
 }
 
 TEST(ProgramSettings, AStoreThatIsNoFileReadsAsEmptyAndEverySaveIsReportedWithTheFileName)
@@ -104,7 +103,8 @@ TEST(ProgramSettings, AStoreThatIsNoFileReadsAsEmptyAndEverySaveIsReportedWithTh
         SCOPED_TRACE(entry.name);
         std::filesystem::remove_all(name.constData());
         ASSERT_TRUE(entry.make());
-        struct stat before {};
+        struct stat before {
+        };
         ASSERT_EQ(lstat(name.constData(), &before), 0);
 
         EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
@@ -113,7 +113,8 @@ TEST(ProgramSettings, AStoreThatIsNoFileReadsAsEmptyAndEverySaveIsReportedWithTh
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->contains(QDir::toNativeSeparators(path))) << error->toStdString();
         EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
-        struct stat after {};
+        struct stat after {
+        };
         ASSERT_EQ(lstat(name.constData(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_ino, before.st_ino);

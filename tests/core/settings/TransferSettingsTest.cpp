@@ -1,5 +1,5 @@
-#include "core/settings/ProgramSettings.h"
 #include "core/settings/TransferSettings.h"
+#include "core/settings/ProgramSettings.h"
 #include "core/submission/Inet.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
-#include "sandbox/SandboxServer.h"
 #include "core/submission/Inet.h"
+#include "sandbox/SandboxServer.h"
 #include "support/InetStateLog.h"
 #include "support/SandboxEndpoints.h"
 #include "support/TestEnvironment.h"
@@ -331,7 +331,11 @@ TEST_F(InetTest, ASlotMayStartTheNextRequestAtTheFinalState)
 TEST_F(InetTest, DestroyingTheComponentDuringATransferAbortsIt)
 {
     server.setFault("", {.hang = true});
-    enum class When { FromItsOwnSlot, WhileTheServerHolds, DuringOpenUrl };
+    enum class When {
+        FromItsOwnSlot,
+        WhileTheServerHolds,
+        DuringOpenUrl
+    };
     for (const When when : {When::FromItsOwnSlot, When::WhileTheServerHolds, When::DuringOpenUrl}) {
         SCOPED_TRACE(int(when));
         const std::size_t before = server.requestCount();
@@ -457,7 +461,8 @@ TEST_F(InetTest, FinishedFollowsTheFinalStateOnceWithTheWholeOutcome)
             EXPECT_LE(times.connect, times.firstByte);
             EXPECT_LE(times.firstByte, times.total);
             EXPECT_GT(outcome.bytesReceived, 0);
-            EXPECT_EQ(outcome.bodyExcerpt.size(), std::min<qint64>(outcome.bytesReceived, TransferOutcome::ExcerptLimit));
+            EXPECT_EQ(outcome.bodyExcerpt.size(),
+                      std::min<qint64>(outcome.bytesReceived, TransferOutcome::ExcerptLimit));
         } else {
             EXPECT_EQ(times.firstByte, 0.0) << "no byte ever came";
             EXPECT_GE(times.total, 1000.0);
@@ -496,10 +501,13 @@ TEST_F(InetTest, TheOutcomeCrossesAQueuedConnectionToAnotherThread)
     std::atomic<int> status = 0;
     QByteArray excerpt;
     Inet inet;
-    QObject::connect(&inet, &Inet::finished, &receiver, [&](const TransferOutcome &outcome) {
-        excerpt = outcome.bodyExcerpt;
-        status = outcome.httpStatus;
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &inet, &Inet::finished, &receiver,
+        [&](const TransferOutcome &outcome) {
+            excerpt = outcome.bodyExcerpt;
+            status = outcome.httpStatus;
+        },
+        Qt::QueuedConnection);
 
     inet.Execute(url(server, "/ffa/1/links.cgi"), QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
     const bool arrived = TestEnvironment::waitUntil([&] { return status != 0; });

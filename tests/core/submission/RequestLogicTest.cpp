@@ -38,11 +38,21 @@ TEST(ValidateDetails, ReportsTheFirstFailingCheckInOrder)
         {"placeholder category", with([](auto &f) { f.category = "Choose A Catagory"; }), "Please Choose A Catagory"},
         {"typed category passes", with([](auto &f) { f.category = "Hobbies"; }), std::nullopt},
         {"empty category passes", with([](auto &f) { f.category.clear(); }), std::nullopt},
-        {"title before e-mail", with([](auto &f) { f.title.clear(); f.email.clear(); }), "You Forgot Your Title!"},
-        {"address before category",
-         with([](auto &f) { f.url = "http://"; f.category = "Choose A Catagory"; }), "You Forgot Your URL!"},
-        {"e-mail before description",
-         with([](auto &f) { f.email.clear(); f.description.clear(); }), "You Forgot Your Email"},
+        {"title before e-mail", with([](auto &f) {
+             f.title.clear();
+             f.email.clear();
+         }),
+         "You Forgot Your Title!"},
+        {"address before category", with([](auto &f) {
+             f.url = "http://";
+             f.category = "Choose A Catagory";
+         }),
+         "You Forgot Your URL!"},
+        {"e-mail before description", with([](auto &f) {
+             f.email.clear();
+             f.description.clear();
+         }),
+         "You Forgot Your Email"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ValidateDetails(c.fields), c.message) << c.what;
@@ -57,13 +67,12 @@ TEST(RequestBodies, FfaBodyCarriesTheValuesExactlyAsTyped)
 
 TEST(RequestBodies, EngineBodyStartsWithTheBareWordAndEndsWithTheFlags)
 {
-    const QString flags =
-        "&&timeout=15&&Acoon=1&&Aeiw=1&&AlltheSites=1&&AlltheWeb=1&&AltaVista_AU=1&&AltaVista_FR=1"
-        "&&AltaVista_IE=1&&Anzwers=1&&Blu_Win=1&&Canada=1&&Claymont=1&&Direct_Hit=1&&Entire_Web=1"
-        "&&EuroSeek=1&&Excite=1&&Excite_Australia=1&&Excite_UK=1&&Funkycat=1&&GOeureka=1&&Google=1"
-        "&&HotBot=1&&Info_Tiger=1&&Lycos=1&&Lycos_UK=1&&Magellan=1&&MaxiSearch=1&&NetSearch=1"
-        "&&Northern_Light=1&&Scrub_The_Web=1&&SearchEngine=1&&Search_It=1&&Spider=1"
-        "&&Super_Snooper=1&&Thunderseek=1&&UKmax=1&&Voila=1&&WebCrawler=1&&WorldLight=1";
+    const QString flags = "&&timeout=15&&Acoon=1&&Aeiw=1&&AlltheSites=1&&AlltheWeb=1&&AltaVista_AU=1&&AltaVista_FR=1"
+                          "&&AltaVista_IE=1&&Anzwers=1&&Blu_Win=1&&Canada=1&&Claymont=1&&Direct_Hit=1&&Entire_Web=1"
+                          "&&EuroSeek=1&&Excite=1&&Excite_Australia=1&&Excite_UK=1&&Funkycat=1&&GOeureka=1&&Google=1"
+                          "&&HotBot=1&&Info_Tiger=1&&Lycos=1&&Lycos_UK=1&&Magellan=1&&MaxiSearch=1&&NetSearch=1"
+                          "&&Northern_Light=1&&Scrub_The_Web=1&&SearchEngine=1&&Search_It=1&&Spider=1"
+                          "&&Super_Snooper=1&&Thunderseek=1&&UKmax=1&&Voila=1&&WebCrawler=1&&WorldLight=1";
     EXPECT_EQ(BuildEngineBody("http://u.test/ a&b", "e@x.test"),
               "submit&&url=http://u.test/ a&b&&email=e@x.test" + flags);
     EXPECT_EQ(flags.count("&&"), 1 + 38);

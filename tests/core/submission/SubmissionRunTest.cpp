@@ -1,8 +1,8 @@
-#include "sandbox/SandboxServer.h"
-#include "core/submission/RequestBodies.h"
 #include "core/submission/SubmissionRun.h"
+#include "core/submission/RequestBodies.h"
 #include "core/submission/SubmissionView.h"
 #include "core/submission/SummaryText.h"
+#include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
 #include "support/SentDetails.h"
 #include "support/TestEnvironment.h"
@@ -30,7 +30,8 @@ namespace {
 class RecordingView : public SubmissionView
 {
 public:
-    SiteDetails fields = sentDetails("Tom & Jerry = fun", "http://mysite.test/?a=1", "me@mysite.test", "Entertainment", "All about cartoons");
+    SiteDetails fields = sentDetails("Tom & Jerry = fun", "http://mysite.test/?a=1", "me@mysite.test", "Entertainment",
+                                     "All about cartoons");
     QString caption = QStringLiteral("Velocast");
     bool running = false;
     QString status;
@@ -101,7 +102,10 @@ protected:
         writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
     }
 
-    bool finished() { return TestEnvironment::waitUntil([this] { return !run.isRunning(); }, 20s); }
+    bool finished()
+    {
+        return TestEnvironment::waitUntil([this] { return !run.isRunning(); }, 20s);
+    }
 
     std::vector<SandboxServer::Request> ffaRequests() const
     {
@@ -141,8 +145,8 @@ TEST_F(SubmissionRunTest, PostsToEveryPageInFileOrderOneAtATimeThenToTheService)
 
     const auto posts = ffaRequests();
     ASSERT_EQ(posts.size(), 4u);
-    const std::string expectedBody = BuildFfaBody(view.fields.title, view.fields.url,
-                                                  view.fields.category, view.fields.email).toStdString();
+    const std::string expectedBody =
+        BuildFfaBody(view.fields.title, view.fields.url, view.fields.category, view.fields.email).toStdString();
     const char *const paths[] = {"/ffa/3/links.cgi", "/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/5/links.cgi"};
     for (std::size_t i = 0; i < posts.size(); ++i) {
         EXPECT_EQ(posts[i].method, "POST");
@@ -234,11 +238,20 @@ TEST(SubmissionRunStopNotice, IsReadBeforeTheRunGoesOn)
         std::size_t serviceRequests;
     };
     const Case cases[] = {
-        {"during the first request", "sending a request to ",
+        {"during the first request",
+         "sending a request to ",
          [](const RecordingView &view, int) { return view.progress == 1; },
-         {"This might take a momment!", "Stoped"}, 0, 1, 0},
-        {"during the closing pauses", "Now submitting your site to the major FFA Networks",
-         [](const RecordingView &, int ticks) { return ticks >= 3; }, {"This might take a momment!"}, 1, 2, 1},
+         {"This might take a momment!", "Stoped"},
+         0,
+         1,
+         0},
+        {"during the closing pauses",
+         "Now submitting your site to the major FFA Networks",
+         [](const RecordingView &, int ticks) { return ticks >= 3; },
+         {"This might take a momment!"},
+         1,
+         2,
+         1},
     };
     for (const Case &c : cases) {
         SandboxServer server;
@@ -315,8 +328,8 @@ TEST_F(SubmissionRunTest, EveryRequestSendsTheDetailsThatSubmitAccepted)
     ASSERT_TRUE(finished());
     ASSERT_TRUE(TestEnvironment::waitUntil([this] { return serviceRequests().size() == 1; }));
 
-    const std::string ffaBody = BuildFfaBody(submitted.title, submitted.url, submitted.category,
-                                             submitted.email).toStdString();
+    const std::string ffaBody = BuildFfaBody(submitted.title, submitted.url, submitted.category, submitted.email)
+                                    .toStdString();
     const auto posts = ffaRequests();
     ASSERT_EQ(posts.size(), 2u);
     for (const auto &post : posts)
@@ -379,7 +392,7 @@ TEST_F(SubmissionRunTest, EachRunReadsTheDatabaseAfresh)
     for (const auto &request : ffaRequests())
         paths.push_back(request.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/7/links.cgi",
-                                                "/ffa/8/links.cgi", "/ffa/9/links.cgi"}));
+                                               "/ffa/8/links.cgi", "/ffa/9/links.cgi"}));
     EXPECT_EQ(view.summaries, (QList<qsizetype>{2, 3}));
 }
 
@@ -390,7 +403,8 @@ TEST_F(SubmissionRunTest, ADatabaseRewrittenInPlaceAndCutShortDuringARunChangesN
     const QString path = TestEnvironment::dataHome() + "/velocast3/lot.vl";
     writeDatabase({1, 2, 3, 4});
     const auto inode = [&] {
-        struct stat info {};
+        struct stat info {
+        };
         return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
     };
     const ino_t original = inode();
@@ -418,7 +432,7 @@ TEST_F(SubmissionRunTest, ADatabaseRewrittenInPlaceAndCutShortDuringARunChangesN
     for (const auto &request : ffaRequests())
         paths.push_back(request.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"/ffa/1/links.cgi", "/ffa/2/links.cgi", "/ffa/3/links.cgi",
-                                                "/ffa/4/links.cgi"}));
+                                               "/ffa/4/links.cgi"}));
     EXPECT_TRUE(view.errorTexts().isEmpty()) << view.errorTexts().join(" | ").toStdString();
     EXPECT_TRUE(view.statusTexts.contains("resquest completed - " + pageAddress(4)));
     EXPECT_EQ(run.PageCount(), 4);
@@ -550,7 +564,8 @@ TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOn
         const char *name;
         std::function<bool()> make;
     } cases[] = {
-        {"a folder", [&] {
+        {"a folder",
+         [&] {
              writeFile(path + "/lot.vl", pageAddress(1).toUtf8() + "\r\n");
              return QFileInfo(path).isDir();
          }},
@@ -559,7 +574,8 @@ TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOn
         // Nobody writes to it: reading it like a file would wait for ever.
         {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }},
         // Sparse: larger than the list can index, without taking the space.
-        {"a file over 4 GiB", [&] {
+        {"a file over 4 GiB",
+         [&] {
              QFile file(path);
              return file.open(QIODevice::WriteOnly) && file.resize(qint64(5) << 30);
          }},
@@ -568,7 +584,8 @@ TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOn
         SCOPED_TRACE(entry.name);
         std::filesystem::remove_all(name.constData());
         ASSERT_TRUE(entry.make());
-        struct stat before {};
+        struct stat before {
+        };
         ASSERT_EQ(lstat(name.constData(), &before), 0);
         const qsizetype shown = view.messages.size();
 
@@ -578,7 +595,8 @@ TEST_F(SubmissionRunTest, ADatabaseThatIsNoReadableFileIsExplainedLikeAMissingOn
         EXPECT_TRUE(view.messages.last().contains("engine database is missing or empty"));
         EXPECT_FALSE(run.isRunning());
         EXPECT_FALSE(view.running);
-        struct stat after {};
+        struct stat after {
+        };
         ASSERT_EQ(lstat(name.constData(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_ino, before.st_ino);

@@ -1,13 +1,13 @@
-#include "sandbox/SandboxServer.h"
+#include "core/update/DatabaseDownload.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
 #include "core/submission/Inet.h"
+#include "core/update/DatabaseFilePath.h"
+#include "sandbox/SandboxServer.h"
 #include "support/FileSizeLimit.h"
 #include "support/SandboxEndpoints.h"
 #include "support/TestEnvironment.h"
-#include "core/update/DatabaseDownload.h"
-#include "core/update/DatabaseFilePath.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ TEST(DatabaseFile, LivesInTheApplicationFolder)
 TEST(TransferSettings, TheStoredTimeOutIsUsedWhenItIsAWholeNumber)
 {
     const std::pair<QString, int> cases[] = {
-        {"30", 30}, {"0", 0}, {"-5", -5}, {"7", 7}, {"2147483647", 2147483647},
-        {"", 30}, {"abc", 30}, {"1.5", 30}, {"12s", 30}, {"99999999999", 30},
+        {"30", 30}, {"0", 0},    {"-5", -5},  {"7", 7},    {"2147483647", 2147483647},
+        {"", 30},   {"abc", 30}, {"1.5", 30}, {"12s", 30}, {"99999999999", 30},
     };
     for (const auto &[stored, seconds] : cases)
         EXPECT_EQ(TransferSettings::timeoutFrom(stored), seconds) << stored.toStdString();
@@ -83,20 +83,16 @@ TEST(TransferSettings, TheStoredTimeOutIsUsedWhenItIsAWholeNumber)
 TEST(DatabaseDownloadStatus, EachStateHasItsText)
 {
     const std::pair<int, const char *> cases[] = {
-        {1, "looking up ip address of host computer"},
-        {2, "ip address found"},
-        {3, "connecting with database server!"},
-        {4, "connected"},
-        {5, "sending a request to host computer"},
-        {6, "request sent"},
-        {7, "Downloading a new database......."},
-        {8, "Database successfully downloaded"},
-        {9, "disconnecting from host computer"},
-        {11, "error 404 Not Found"},
+        {1, "looking up ip address of host computer"},  {2, "ip address found"},
+        {3, "connecting with database server!"},        {4, "connected"},
+        {5, "sending a request to host computer"},      {6, "request sent"},
+        {7, "Downloading a new database......."},       {8, "Database successfully downloaded"},
+        {9, "disconnecting from host computer"},        {11, "error 404 Not Found"},
         {12, "resquest completed - all data received"},
     };
     for (const auto &[state, text] : cases)
-        EXPECT_EQ(DatabaseDownload::statusText(state, 404, QStringLiteral("Not Found")), QString::fromLatin1(text)) << state;
+        EXPECT_EQ(DatabaseDownload::statusText(state, 404, QStringLiteral("Not Found")), QString::fromLatin1(text))
+            << state;
     EXPECT_EQ(DatabaseDownload::statusText(10, 404, QStringLiteral("Not Found")), std::nullopt);
 }
 

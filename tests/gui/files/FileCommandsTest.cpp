@@ -11,10 +11,10 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QRandomGenerator>
@@ -66,7 +66,7 @@ protected:
     // The controls in the order of a file's lines, as files out there have them.
     static const QStringList &controlsInFileOrder()
     {
-        static const QStringList names = {"TxtPostTitle", "TxtPostUrl",  "TxtPostEmail", "Combo1",
+        static const QStringList names = {"TxtPostTitle", "TxtPostUrl",   "TxtPostEmail", "Combo1",
                                           "Text6",        "TxtFirstName", "TxtLastName",  "TxtAddress",
                                           "TxtAddress2",  "TxtCity",      "ComboCountry", "TxtZip",
                                           "ComboState",   "TxtPhone",     "TxtFax",       "Text1"};
@@ -164,8 +164,8 @@ TEST_F(FileCommandsOfMainWindow, TheNameChosenLastIsOfferedAgainByEveryCommand)
     for (const FileDialogDriver::Shown &shown : dialogs.shown())
         offered.append(shown.offeredFile);
     EXPECT_TRUE(offered[0].isEmpty());
-    EXPECT_EQ(offered.mid(1), QStringList({path("first.vlf"), path("first.vlf"), path("first.vlf"),
-                                           path("second.vlf")}))
+    EXPECT_EQ(offered.mid(1),
+              QStringList({path("first.vlf"), path("first.vlf"), path("first.vlf"), path("second.vlf")}))
         << offered.join(" | ").toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -173,14 +173,22 @@ TEST_F(FileCommandsOfMainWindow, TheNameChosenLastIsOfferedAgainByEveryCommand)
 TEST_F(FileCommandsOfMainWindow, SaveFollowedByOpenRestoresAllSixteenFieldsExactly)
 {
     const QStringList typed = {
-        QStringLiteral(u"Café \"Zur Post\", est. 1901 "), "http://127.0.0.1:8480/menu?a=1,2",
-        " owner@example.test",                           "Hobbies And Crafts",
-        QStringLiteral(u"Łódź's best – 日本 🚲"),          "  Anna",
-        "O'Neill  ",                                      "1, Main Street",
-        "",                                               QStringLiteral(u"Zürich"),
-        "ATLANTIS",                                       "  8001",
-        "Bavaria",                                        "+41 (0)44",
-        "\"none\"",                                       "cafe, coffee, breakfast",
+        QStringLiteral(u"Café \"Zur Post\", est. 1901 "),
+        "http://127.0.0.1:8480/menu?a=1,2",
+        " owner@example.test",
+        "Hobbies And Crafts",
+        QStringLiteral(u"Łódź's best – 日本 🚲"),
+        "  Anna",
+        "O'Neill  ",
+        "1, Main Street",
+        "",
+        QStringLiteral(u"Zürich"),
+        "ATLANTIS",
+        "  8001",
+        "Bavaria",
+        "+41 (0)44",
+        "\"none\"",
+        "cafe, coffee, breakfast",
     };
     setRecord(typed);
     dialogs.chooseNext(path("cafe.vlf"));
@@ -357,7 +365,8 @@ TEST_F(FileCommandsOfMainWindow, AnOpenThatFailsSaysSoAndChangesNoField)
         window.mnuOpen_Click();
         EXPECT_EQ(record(), numberedRecord("kept "));
         ASSERT_FALSE(messages.texts().isEmpty());
-        EXPECT_TRUE(messages.texts().last().contains(QDir::toNativeSeparators(target))) << messages.texts().last().toStdString();
+        EXPECT_TRUE(messages.texts().last().contains(QDir::toNativeSeparators(target)))
+            << messages.texts().last().toStdString();
     }
     EXPECT_EQ(messages.texts().size(), 2);
 }

@@ -51,8 +51,8 @@ TEST_F(HistoryActions, ButtonsFollowTheSelectedRunAndWhetherARunIsInProgress)
         SCOPED_TRACE(testing::Message() << RunVocabulary::text(c.outcome).toStdString() << " not accepted "
                                         << c.someNotAccepted << " in progress " << c.runInProgress);
         removeHistory();
-        const QList<TargetRecord> targets{accepted(1), c.someNotAccepted ? failed(2, "Timeout was reached")
-                                                                         : accepted(2)};
+        const QList<TargetRecord> targets{accepted(1),
+                                          c.someNotAccepted ? failed(2, "Timeout was reached") : accepted(2)};
         // A running run is one whose writer still lives.
         std::unique_ptr<RunRecorder> running;
         if (c.outcome == RunOutcome::Running) {
@@ -89,8 +89,9 @@ TEST_F(HistoryActions, ResubmitAndResumeAskForTheSelectedRunByMouseAndKeyboard)
     button("resumeButton")->click();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    for (const auto &[name, key] : {std::pair{"resubmitButton", Qt::Key_Space},
-                                    std::pair{"resumeButton", Qt::Key_Return}, std::pair{"resumeButton", Qt::Key_Enter}}) {
+    for (const auto &[name, key] :
+         {std::pair{"resubmitButton", Qt::Key_Space}, std::pair{"resumeButton", Qt::Key_Return},
+          std::pair{"resumeButton", Qt::Key_Enter}}) {
         button(name)->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(TestEnvironment::waitUntil([&] { return button(name)->hasFocus(); }));
         QTest::keyClick(button(name), key);
@@ -111,9 +112,9 @@ TEST_F(HistoryActions, ResubmitAndResumeAskForTheSelectedRunByMouseAndKeyboard)
 
 TEST_F(HistoryActions, ExportWritesTheSelectedRunAsTheCsvExportDoes)
 {
-    const qint64 runId = recordRun({accepted(1, "a \"quoted\", answer\nover lines"), refused(2),
-                                    failed(3, "Connection reset by peer")},
-                                   RunOutcome::Completed);
+    const qint64 runId = recordRun(
+        {accepted(1, "a \"quoted\", answer\nover lines"), refused(2), failed(3, "Connection reset by peer")},
+        RunOutcome::Completed);
     recordRun({accepted(1)}, RunOutcome::Completed);
     openWindow();
     chooseRunRow(1);

@@ -67,9 +67,9 @@ TEST_F(HistoryView, ShowsTheStartOfARunInLocalTime)
 
 TEST_F(HistoryView, SelectingARunShowsItsTargetsInOrderWithTheirOutcomes)
 {
-    recordRun({accepted(1), refused(2, 404), failed(3, "Connection reset by peer"),
-               failed(4, "Timeout was reached", 5000)},
-              RunOutcome::Completed);
+    recordRun(
+        {accepted(1), refused(2, 404), failed(3, "Connection reset by peer"), failed(4, "Timeout was reached", 5000)},
+        RunOutcome::Completed);
     recordRun({accepted(1)}, RunOutcome::Completed);
     openWindow();
     EXPECT_EQ(targets()->rowCount(), 1);

@@ -104,8 +104,7 @@ protected:
         return window.get();
     }
 
-    template <typename T>
-    T *child(const char *name) const
+    template<typename T> T *child(const char *name) const
     {
         T *found = window->findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;

@@ -1,6 +1,6 @@
 #include "core/settings/ProgramSettings.h"
-#include "gui/settings/Settings.h"
 #include "core/settings/TimeoutField.h"
+#include "gui/settings/Settings.h"
 #include "gui/shell/Shell.h"
 #include "support/LayoutCheck.h"
 #include "support/MessageRecorder.h"

@@ -35,8 +35,8 @@ protected:
         ASSERT_TRUE(server.start());
         const QByteArray base = QByteArray::fromStdString(server.baseUrl());
         TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
-                                   "VendorWebBase=" + base + "\nSubmissionHost=127.0.0.1:"
-                                       + QByteArray::number(server.port()) + "\n");
+                                   "VendorWebBase=" + base
+                                       + "\nSubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
         TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", base + "/ffa/1/links.cgi\r\n");
         server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
         ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "5"));
@@ -55,8 +55,7 @@ protected:
 
     // Makes the window the active one, as a person's click on it would, and gives the key
     // focus to the widget.
-    template <typename T>
-    static T *focus(T *widget, Qt::FocusReason reason = Qt::MouseFocusReason)
+    template<typename T> static T *focus(T *widget, Qt::FocusReason reason = Qt::MouseFocusReason)
     {
         QWidget *top = widget->window();
         top->activateWindow();
@@ -66,11 +65,7 @@ protected:
         return widget;
     }
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return window->findChild<T *>(QLatin1String(name));
-    }
+    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
 
     SandboxServer server;
     MessageRecorder messages;

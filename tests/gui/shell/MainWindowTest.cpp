@@ -30,8 +30,7 @@ protected:
         window.setUrlOpener([this](const QUrl &url) { opened.append(url.toString()); });
     }
 
-    template <typename T>
-    T *child(const char *name)
+    template<typename T> T *child(const char *name)
     {
         T *widget = window.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -54,9 +53,9 @@ protected:
 };
 
 const char *const SixteenFields[] = {
-    "TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text1", "Text6",
-    "TxtFirstName", "TxtLastName", "TxtAddress", "TxtAddress2", "TxtCity",
-    "ComboCountry", "ComboState", "TxtZip", "TxtPhone", "TxtFax",
+    "TxtPostTitle", "TxtPostUrl",  "TxtPostEmail", "Combo1",      "Text1",   "Text6",
+    "TxtFirstName", "TxtLastName", "TxtAddress",   "TxtAddress2", "TxtCity", "ComboCountry",
+    "ComboState",   "TxtZip",      "TxtPhone",     "TxtFax",
 };
 
 } // namespace
@@ -92,8 +91,8 @@ TEST_F(MainWindow, ReferenceListsHoldTheirRowsInOrder)
             result.append(combo->itemText(i));
         return result;
     };
-    EXPECT_EQ(rows("Combo1"), QStringList({"Business", "Computers", "Education", "Entertainment",
-                                           "Government", "Miscellaneous", "Personal"}));
+    EXPECT_EQ(rows("Combo1"), QStringList({"Business", "Computers", "Education", "Entertainment", "Government",
+                                           "Miscellaneous", "Personal"}));
     const QStringList states = rows("ComboState");
     ASSERT_EQ(states.size(), 71);
     EXPECT_EQ(states.first(), "Alabama");
@@ -119,11 +118,14 @@ TEST_F(MainWindow, TypedListValuesStayAsTyped)
     };
     // The start of a row, a row in other letters and a text that is no row at all.
     const Case cases[] = {
-        {"Combo1", 2, "Computer"},   {"ComboState", 1, "Cal"},     {"ComboCountry", 1, "canada"},
-        {"Combo1", 2, "Hobbies"},    {"ComboState", 1, "Bavaria"}, {"ComboCountry", 1, "ZIMBABWE"},
+        {"Combo1", 2, "Computer"},     {"ComboState", 1, "Cal"},     {"ComboCountry", 1, "canada"},
+        {"Combo1", 2, "Hobbies"},      {"ComboState", 1, "Bavaria"}, {"ComboCountry", 1, "ZIMBABWE"},
         {"ComboCountry", 1, "CANADA"},
     };
-    enum class Leaving { ByEnter, ByFocus };
+    enum class Leaving {
+        ByEnter,
+        ByFocus
+    };
     for (const Leaving leaving : {Leaving::ByEnter, Leaving::ByFocus}) {
         for (const Case &c : cases) {
             const std::string label = std::string(c.list) + " " + c.typed
@@ -177,8 +179,8 @@ TEST_F(MainWindow, PastedLineBreaksBecomeSpacesInEveryKindOfField)
         {"First line\nSecond line", "First line Second line"},
         {"\r\nbefore and after\n", " before and after "},
     };
-    const std::pair<const char *, int> fields[] = {{"TxtPostTitle", 2}, {"Text6", 2}, {"TxtCity", 1},
-                                                   {"Combo1", 2}, {"ComboState", 1}};
+    const std::pair<const char *, int> fields[] = {
+        {"TxtPostTitle", 2}, {"Text6", 2}, {"TxtCity", 1}, {"Combo1", 2}, {"ComboState", 1}};
     for (const auto &[name, tab] : fields) {
         QWidget *field = child<QWidget>(name);
         auto *combo = qobject_cast<QComboBox *>(field);
@@ -217,7 +219,9 @@ TEST_F(MainWindow, FieldsCarryTheirTooltipsAndCaptions)
     const Case cases[] = {
         {"TxtPostTitle", "Your Web Site's Title", "Title"},
         {"TxtPostUrl", "Your Websites URL", "URL"},
-        {"TxtPostEmail", "Your Secondary Email Address... Use a second or free email Address because you'll get a lot of Spam", "Email"},
+        {"TxtPostEmail",
+         "Your Secondary Email Address... Use a second or free email Address because you'll get a lot of Spam",
+         "Email"},
         {"Text1", "Separate keywords with a comma and a space! (word1, word2, word3)", "Keywords"},
         {"Text6", "A description of Your Web Site", "Description"},
         {"TxtFirstName", "Your First Name", "First Name"},
@@ -280,8 +284,8 @@ TEST_F(MainWindow, MenusAndToolbarAreAsLaidOut)
         }
         return result;
     };
-    EXPECT_EQ(items("Menu_file"), QStringList({"mnuNew:New", "mnuOpen:Open", "MenuSave:Save",
-                                               "MenuSaveAs:Save As", "MenuExit:&Exit"}));
+    EXPECT_EQ(items("Menu_file"),
+              QStringList({"mnuNew:New", "mnuOpen:Open", "MenuSave:Save", "MenuSaveAs:Save As", "MenuExit:&Exit"}));
     // The program's own windows come after the items it always had.
     EXPECT_EQ(items("mnuOptins"),
               QStringList({"mnuMeta:Meta Tag Builder", "mnuSettings:Settings", "mnuHistory:History"}));
@@ -291,9 +295,8 @@ TEST_F(MainWindow, MenusAndToolbarAreAsLaidOut)
     QStringList buttons;
     for (const QAction *action : child<QToolBar>("Toolbar1")->actions())
         buttons.append(action->data().toString() + ":" + action->text() + ":" + action->toolTip());
-    EXPECT_EQ(buttons, QStringList({"tbnew:New:Start New (Clear All Text Boxes)",
-                                    "tbopen:Open:Open A File", "tbsave:Save:Save The File",
-                                    "tbcust:Settings:Set Time out, Proxy, and Port",
+    EXPECT_EQ(buttons, QStringList({"tbnew:New:Start New (Clear All Text Boxes)", "tbopen:Open:Open A File",
+                                    "tbsave:Save:Save The File", "tbcust:Settings:Set Time out, Proxy, and Port",
                                     "tbupdate:Upgrade:Check to see if there is an software update"}));
 }
 
@@ -343,8 +346,8 @@ TEST_F(MainWindow, FocusMovesThroughEachTabInOrder)
         return names;
     };
     EXPECT_EQ(chainFrom("TxtFirstName", 10),
-              QStringList({"TxtFirstName", "TxtLastName", "TxtAddress", "TxtAddress2", "TxtCity",
-                           "ComboCountry", "ComboState", "TxtZip", "TxtPhone", "TxtFax"}));
+              QStringList({"TxtFirstName", "TxtLastName", "TxtAddress", "TxtAddress2", "TxtCity", "ComboCountry",
+                           "ComboState", "TxtZip", "TxtPhone", "TxtFax"}));
     EXPECT_EQ(chainFrom("TxtPostTitle", 6),
               QStringList({"TxtPostTitle", "TxtPostUrl", "TxtPostEmail", "Combo1", "Text1", "Text6"}));
 }

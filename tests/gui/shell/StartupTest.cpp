@@ -3,10 +3,10 @@
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
+#include "gui/tools/MetaMaker.h"
 #include "gui/update/Update.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnvironment.h"
-#include "gui/tools/MetaMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -251,10 +251,12 @@ TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
         // The store's complaint comes before the first-run message, when there is one.
         bool saveFails;
     } cases[] = {
-        {"junk", [&] {
+        {"junk",
+         [&] {
              QFile file(path);
              return file.open(QIODevice::WriteOnly) && file.write(junk) == junk.size();
-         }, false},
+         },
+         false},
         {"a folder", [&] { return QDir().mkpath(path); }, true},
         // Reading it like a file would wait for a writer for ever.
         {"a pipe", [&] { return mkfifo(name.constData(), 0600) == 0; }, true},
@@ -273,7 +275,8 @@ TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
         EXPECT_TRUE(shell.updateDialog()->isVisible());
         ASSERT_EQ(recorder.messages().size(), entry.saveFails ? 2 : 1) << recorder.texts().join(" | ").toStdString();
         if (entry.saveFails) {
-            EXPECT_TRUE(recorder.messages()[0].text.startsWith(cannotSave)) << recorder.messages()[0].text.toStdString();
+            EXPECT_TRUE(recorder.messages()[0].text.startsWith(cannotSave))
+                << recorder.messages()[0].text.toStdString();
             EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
         }
         EXPECT_EQ(recorder.messages().last().text, FirstRunMessage);

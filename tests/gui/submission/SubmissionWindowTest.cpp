@@ -1,12 +1,12 @@
-#include "sandbox/SandboxServer.h"
+#include "core/submission/RequestBodies.h"
+#include "core/submission/SubmissionRun.h"
+#include "core/submission/SummaryText.h"
 #include "gui/history/HistoryWindow.h"
 #include "gui/shell/FrmMain.h"
+#include "gui/shell/MessageBox.h"
 #include "gui/shell/Shell.h"
 #include "gui/submission/All_Done.h"
-#include "core/submission/SubmissionRun.h"
-#include "core/submission/RequestBodies.h"
-#include "core/submission/SummaryText.h"
-#include "gui/shell/MessageBox.h"
+#include "sandbox/SandboxServer.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnvironment.h"
 
@@ -35,7 +35,7 @@ protected:
     {
         EXPECT_TRUE(server.start());
         TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
-              "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
+                                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
         window.run().setPauseInterval(20ms);
         window.setFieldText("TxtPostTitle", "My Site");
         window.setFieldText("TxtPostUrl", "http://mysite.test/");
@@ -60,11 +60,7 @@ protected:
         TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
     }
 
-    template <typename T>
-    T *child(const char *name)
-    {
-        return window.findChild<T *>(QLatin1String(name));
-    }
+    template<typename T> T *child(const char *name) { return window.findChild<T *>(QLatin1String(name)); }
 
     MessageRecorder messages;
     SandboxServer server;
@@ -82,9 +78,8 @@ TEST_F(SubmissionWindow, LocksTheWindowWhileRunningAndEndsInTheSummary)
     child<QTabWidget>("SSTab1")->setCurrentIndex(3);
     child<QPushButton>("Command1")->click();
 
-    ASSERT_TRUE(TestEnvironment::waitUntil([this] {
-        return server.requestCount() == 2 && child<QProgressBar>("ProgressBar1")->value() == 1;
-    }));
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [this] { return server.requestCount() == 2 && child<QProgressBar>("ProgressBar1")->value() == 1; }));
     auto *tabs = child<QTabWidget>("SSTab1");
     EXPECT_EQ(tabs->currentIndex(), 3);
     for (int tab = 0; tab < 3; ++tab)
@@ -148,8 +143,8 @@ TEST_F(SubmissionWindow, NewDuringARunChangesNothingThatTheRunSends)
 
     ASSERT_TRUE(TestEnvironment::waitUntil([this] { return !summaries.isEmpty() && server.requestCount() == 3; }));
     const auto requests = server.requests();
-    const std::string ffaBody =
-        BuildFfaBody("My Site", "http://mysite.test/", "Personal", "me@mysite.test").toStdString();
+    const std::string ffaBody = BuildFfaBody("My Site", "http://mysite.test/", "Personal", "me@mysite.test")
+                                    .toStdString();
     EXPECT_EQ(requests[0].body, ffaBody);
     EXPECT_EQ(requests[1].body, ffaBody);
     EXPECT_EQ(requests[2].path, "/cgi-bin/submit/sitesubmitter.cgi");
@@ -170,11 +165,16 @@ TEST_F(SubmissionWindow, StopNoticeIsDismissedBeforeTheRunEndsOrSummarises)
         int summaries;
     };
     const Case cases[] = {
-        {"during a request", "sending a request to ",
+        {"during a request",
+         "sending a request to ",
          [this](int) { return child<QProgressBar>("ProgressBar1")->value() == 1; },
-         {"This might take a momment!", "Stoped"}, 0},
-        {"during the closing pauses", "Now submitting your site to the major FFA Networks",
-         [](int ticks) { return ticks >= 3; }, {"This might take a momment!"}, 1},
+         {"This might take a momment!", "Stoped"},
+         0},
+        {"during the closing pauses",
+         "Now submitting your site to the major FFA Networks",
+         [](int ticks) { return ticks >= 3; },
+         {"This might take a momment!"},
+         1},
     };
     writeDatabase(2);
     server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
@@ -183,13 +183,14 @@ TEST_F(SubmissionWindow, StopNoticeIsDismissedBeforeTheRunEndsOrSummarises)
         int ticks = 0;
         const auto countTicks = QObject::connect(&window.run().Timer2(), &QTimer::timeout, [&ticks] { ++ticks; });
         bool stopped = false;
-        const auto pressStop = QObject::connect(child<QLineEdit>("Text7"), &QLineEdit::textChanged, [&](const QString &text) {
-            if (stopped || !text.startsWith(c.stopAtStatus))
-                return;
-            stopped = true;
-            ticks = 0;
-            QTimer::singleShot(0, child<QPushButton>("Command2"), &QPushButton::click);
-        });
+        const auto pressStop = QObject::connect(
+            child<QLineEdit>("Text7"), &QLineEdit::textChanged, [&](const QString &text) {
+                if (stopped || !text.startsWith(c.stopAtStatus))
+                    return;
+                stopped = true;
+                ticks = 0;
+                QTimer::singleShot(0, child<QPushButton>("Command2"), &QPushButton::click);
+            });
         QStringList shown;
         int mostOpen = 0;
         int heldRounds = 0;
@@ -275,7 +276,8 @@ TEST_F(SubmissionWindow, AnUnusableHistoryIsToldOnceAndTheRunCompletes)
         const qsizetype messagesBefore = messages.texts().size();
 
         child<QPushButton>("Command1")->click();
-        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return summaries.size() == before + 1 && !window.run().isRunning(); }));
+        ASSERT_TRUE(
+            TestEnvironment::waitUntil([&] { return summaries.size() == before + 1 && !window.run().isRunning(); }));
         EXPECT_TRUE(summaries.last().startsWith("Your Site has been submitted to 3 pages!"));
         const QStringList told = messages.texts().mid(messagesBefore);
         ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();

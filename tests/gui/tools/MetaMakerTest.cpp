@@ -1,7 +1,7 @@
-#include "gui/shell/Shell.h"
-#include "support/LayoutCheck.h"
 #include "gui/tools/MetaMaker.h"
 #include "core/tools/MetaTagBlock.h"
+#include "gui/shell/Shell.h"
+#include "support/LayoutCheck.h"
 
 #include <gtest/gtest.h>
 

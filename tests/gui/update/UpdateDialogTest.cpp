@@ -1,12 +1,12 @@
-#include "sandbox/SandboxServer.h"
 #include "core/settings/ProgramSettings.h"
+#include "core/submission/Inet.h"
+#include "core/update/DatabaseFilePath.h"
 #include "gui/shell/Shell.h"
 #include "gui/update/Update.h"
-#include "core/submission/Inet.h"
+#include "sandbox/SandboxServer.h"
 #include "support/InetStateLog.h"
 #include "support/MessageRecorder.h"
 #include "support/SandboxEndpoints.h"
-#include "core/update/DatabaseFilePath.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +66,11 @@ TEST_F(UpdateDialogTest, ASuccessfulDownloadStoresTheFileSaysAllDoneAndShowsNext
 
     button("Command1")->click();
 
-    EXPECT_EQ(lines, (QStringList{"looking up ip address of host computer", "ip address found",
-                                  "connecting with database server!", "connected",
-                                  "sending a request to host computer", "request sent",
-                                  "Downloading a new database.......", "Database successfully downloaded",
-                                  "disconnecting from host computer", "resquest completed - all data received"}));
+    EXPECT_EQ(lines,
+              (QStringList{"looking up ip address of host computer", "ip address found",
+                           "connecting with database server!", "connected", "sending a request to host computer",
+                           "request sent", "Downloading a new database.......", "Database successfully downloaded",
+                           "disconnecting from host computer", "resquest completed - all data received"}));
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages()[0].text, "all done!");
     EXPECT_EQ(messages.messages()[0].icon, QMessageBox::NoIcon);
@@ -108,7 +108,8 @@ TEST_F(UpdateDialogTest, AFailedDownloadSaysSorryKeepsNextHiddenAndTheOldFile)
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.base);
         SandboxEndpoints::pointVendorWebBaseAt(entry.base);
-        ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QString::fromLatin1(entry.timeout)));
+        ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"),
+                                           QString::fromLatin1(entry.timeout)));
 
         const qsizetype before = messages.messages().size();
 
