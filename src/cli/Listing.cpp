@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/JsonLine.h"
+#include "core/files/CsvField.h"
 
 #include <cmath>
 
@@ -36,13 +37,13 @@ void Listing::add(const QList<QJsonValue> &row)
         QStringList fields;
         if (!m_headerWritten) {
             for (const Column &column : m_columns)
-                fields.append(csvField(column.name));
+                fields.append(CsvField(column.name));
             Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
             m_headerWritten = true;
             fields.clear();
         }
         for (qsizetype i = 0; i < m_columns.size(); ++i)
-            fields.append(csvField(text(row.value(i))));
+            fields.append(CsvField(text(row.value(i))));
         Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
         return;
     }
@@ -64,7 +65,7 @@ void Listing::finish()
         // An empty listing still names its columns, so a script can tell "none" from "broken".
         QStringList fields;
         for (const Column &column : m_columns)
-            fields.append(csvField(column.name));
+            fields.append(CsvField(column.name));
         Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
         m_headerWritten = true;
     }
@@ -117,16 +118,4 @@ QString Listing::text(const QJsonValue &value)
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
-}
-
-QString Listing::csvField(const QString &text)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(),
-                                         [](QChar character) { return special.contains(character); });
-    if (!needsQuotes)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

@@ -37,7 +37,6 @@ public:
 
 private:
     static QString text(const QJsonValue &value);
-    static QString csvField(const QString &text);
 
     Format m_format;
     QList<Column> m_columns;

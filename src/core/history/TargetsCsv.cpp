@@ -1,27 +1,15 @@
 #include "core/history/TargetsCsv.h"
 
+#include "core/files/CsvField.h"
 #include "core/files/SafeFile.h"
 #include "core/history/HistoryTime.h"
 
 #include <QStringList>
 
-#include <algorithm>
 
 namespace TargetsCsv {
 
 namespace {
-
-QString field(const QString &text)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(),
-                                         [](QChar character) { return special.contains(character); });
-    if (!needsQuotes)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 template<typename T> QString number(const std::optional<T> &value)
 {
@@ -48,11 +36,11 @@ QByteArray rows(const QList<TargetRecord> &targets)
     for (const TargetRecord &target : targets) {
         const QStringList fields{
             QString::number(target.position),
-            field(target.address),
+            CsvField(target.address),
             number(target.state),
             TargetVerdicts::text(target.verdict()),
             number(target.httpStatus),
-            field(target.error),
+            CsvField(target.error),
             target.startedAt.isValid() ? HistoryTime::text(target.startedAt) : QString(),
             number(target.nameLookupMs),
             number(target.connectMs),
@@ -60,7 +48,7 @@ QByteArray rows(const QList<TargetRecord> &targets)
             number(target.firstByteMs),
             number(target.totalMs),
             number(target.bytesReceived),
-            field(target.answerExcerpt),
+            CsvField(target.answerExcerpt),
         };
         text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }
