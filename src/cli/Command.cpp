@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/History.h"
+#include "cli/IndexNow.h"
 #include "cli/Submit.h"
 #include "cli/UpdateDatabase.h"
 #include "core/shell/ApplicationInfo.h"
@@ -22,6 +23,7 @@ const std::vector<std::unique_ptr<Command>> &Command::commands()
         list.push_back(std::make_unique<Submit>());
         list.push_back(std::make_unique<UpdateDatabase>());
         list.push_back(std::make_unique<History>());
+        list.push_back(std::make_unique<IndexNow>());
         return list;
     }();
     return all;
@@ -43,6 +45,10 @@ QString Command::usage()
         "                      [--database PATH] [--not-accepted-from RUN | --resume RUN] [--json]\n"
         "  velocast-cli update-database\n"
         "  velocast-cli history [RUN] [--not-accepted] [--format table|csv|json]\n"
+        "  velocast-cli indexnow key [--write DIR] [--save]\n"
+        "  velocast-cli indexnow check [--key KEY] [--key-location URL | --site URL]\n"
+        "  velocast-cli indexnow submit (URL... | --from-file FILE | --sitemap URL) [--key KEY]\n"
+        "                               [--key-location URL] [--endpoint URL] [--json]\n"
         "  velocast-cli --help | --version\n"
         "\n"
         "Commands:\n"
@@ -51,6 +57,10 @@ QString Command::usage()
         "                   submission file saved by Velocast), then from the options.\n"
         "  update-database  Download the engine database (lot.vl).\n"
         "  history          List the recorded runs, newest first, or the pages of run RUN.\n"
+        "  indexnow key     Make a new IndexNow key and print it.\n"
+        "  indexnow check   Fetch the key file and tell whether it holds the key.\n"
+        "  indexnow submit  Announce the addresses to the IndexNow service: one request per host\n"
+        "                   and per 10,000 addresses.\n"
         "\n"
         "Options of submit:\n"
         "  --title, --url, --email, --description, --category\n"
@@ -63,6 +73,17 @@ QString Command::usage()
         "Options of history:\n"
         "  --not-accepted           Only the pages of RUN that did not accept the record.\n"
         "  --format FORMAT          table (the default), csv or json.\n"
+        "Options of indexnow:\n"
+        "  --write DIR              Also write the key file DIR/KEY.txt, holding only the key.\n"
+        "  --save                   Store the new key in the settings (and clear a stored key\n"
+        "                           location); without it the settings stay as they are.\n"
+        "  --key KEY, --key-location URL, --endpoint URL\n"
+        "                           Use these instead of the stored settings.\n"
+        "  --site URL               Check the key file /KEY.txt of this site.\n"
+        "  --from-file FILE         Announce the addresses in FILE, one a line.\n"
+        "  --sitemap URL            Announce the addresses a sitemap or sitemap index lists.\n"
+        "  --json                   One JSON object per request on standard output, then one for\n"
+        "                           the submission.\n"
         "\n"
         "Exit status: 0 the run completed and every page accepted (or the command succeeded);\n"
         "1 a page refused or failed (or the command failed); 2 usage error, details refused or\n"

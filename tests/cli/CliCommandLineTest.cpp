@@ -27,13 +27,17 @@ TEST_F(CliCommandLineTest, VersionIsTheBuildsOnStandardOutput)
 
 TEST_F(CliCommandLineTest, HelpShowsEveryCommandOnStandardOutput)
 {
-    for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"submit", "--help"}}) {
+    for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"submit", "--help"},
+                                         QStringList{"indexnow", "--help"}, QStringList{"indexnow", "submit", "-h"}}) {
         const auto result = CliProcess::run(arguments);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << arguments.join(' ').toStdString();
-        for (const char *synopsis : {"velocast-cli submit [FILE.vlf]", "velocast-cli update-database",
-                                     "velocast-cli history [RUN] [--not-accepted] [--format table|csv|json]",
-                                     "--not-accepted-from RUN | --resume RUN"})
+        for (const char *synopsis :
+             {"velocast-cli submit [FILE.vlf]", "velocast-cli update-database",
+              "velocast-cli history [RUN] [--not-accepted] [--format table|csv|json]",
+              "--not-accepted-from RUN | --resume RUN", "velocast-cli indexnow key [--write DIR] [--save]",
+              "velocast-cli indexnow check [--key KEY] [--key-location URL | --site URL]",
+              "velocast-cli indexnow submit (URL... | --from-file FILE | --sitemap URL)"})
             EXPECT_TRUE(result.out.contains(synopsis)) << synopsis;
         EXPECT_TRUE(result.err.isEmpty());
     }
@@ -56,6 +60,12 @@ TEST_F(CliCommandLineTest, UsageErrorsGoToStandardErrorWithStatusTwo)
         {"history", "--format", "xml"},
         {"history", "--not-accepted"},
         {"update-database", "extra"},
+        {"indexnow"},
+        {"indexnow", "frobnicate"},
+        {"indexnow", "key", "extra"},
+        {"indexnow", "key", "--write"},
+        {"indexnow", "check", "--endpoint", "http://127.0.0.1/"},
+        {"indexnow", "submit"},
     };
     for (const QStringList &arguments : wrong) {
         const auto result = CliProcess::run(arguments);

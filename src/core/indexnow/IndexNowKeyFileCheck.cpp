@@ -1,5 +1,6 @@
 #include "core/indexnow/IndexNowKeyFileCheck.h"
 
+#include "core/indexnow/FetchFailure.h"
 #include "core/indexnow/IndexNowAddress.h"
 #include "core/indexnow/IndexNowKey.h"
 #include "core/submission/Inet.h"
@@ -13,15 +14,6 @@ QByteArray withoutTrailingLineEnd(QByteArray text)
     else if (text.endsWith('\n'))
         text.chop(1);
     return text;
-}
-
-// Inet reports an HTTP status after a completed exchange and a transfer error code, always
-// below 100, when no answer came.
-QString fetchFailure(const Inet &inet)
-{
-    if (inet.ResponseCode() >= 100)
-        return QStringLiteral("the server answered HTTP %1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
-    return inet.ResponseInfo();
 }
 
 } // namespace
@@ -46,7 +38,7 @@ IndexNowKeyFileCheck IndexNowKeyFileCheck::run(Inet &inet, const QString &keyLoc
         return {Verdict::Refused, location.problem};
     const std::optional<QByteArray> body = inet.OpenURL(location.text());
     if (!body)
-        return {Verdict::NotFetched, fetchFailure(inet)};
+        return {Verdict::NotFetched, FetchFailure(inet)};
     if (withoutTrailingLineEnd(*body) != key.toUtf8())
         return {Verdict::ServesOtherText, {}};
     return {Verdict::ServesKey, {}};

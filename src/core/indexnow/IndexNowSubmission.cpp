@@ -16,7 +16,7 @@ IndexNowSubmission::IndexNowSubmission(QObject *parent)
     connect(&m_inet, &Inet::finished, this, &IndexNowSubmission::onFinished);
 }
 
-std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+std::optional<QString> IndexNowSubmission::settingsProblem(const Request &request)
 {
     if (!IndexNowKey::isValid(request.key))
         return QStringLiteral("The IndexNow key must be 8 to 128 letters, digits or \"-\".");
@@ -26,6 +26,13 @@ std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
         if (const IndexNowAddress location = IndexNowAddress::check(request.keyLocation); !location.isUsable())
             return QStringLiteral("Key location: ") + location.problem;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+{
+    if (auto problem = settingsProblem(request))
+        return problem;
     if (request.urls.isEmpty())
         return QStringLiteral("There are no addresses to announce.");
     for (const QString &url : request.urls) {

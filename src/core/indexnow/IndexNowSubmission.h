@@ -59,6 +59,9 @@ public:
     // Checks everything and starts sending; the reason, and nothing sent, when the key, the
     // endpoint, the key location or any address is not usable, or a submission is running.
     [[nodiscard]] std::optional<QString> start(const Request &request);
+    // Why the key, the endpoint or the key location cannot be used, whatever the addresses;
+    // lets a caller refuse them before it spends time gathering addresses from the web.
+    [[nodiscard]] static std::optional<QString> settingsProblem(const Request &request);
     // The request out is given up; no further request is sent and finished follows.
     void stop();
     bool isRunning() const { return m_running; }

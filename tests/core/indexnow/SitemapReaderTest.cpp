@@ -1,8 +1,7 @@
 #include "core/indexnow/SitemapReader.h"
+#include "support/GzipData.h"
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 using Kind = SitemapReader::Kind;
 
@@ -19,21 +18,6 @@ QByteArray urlset(const QByteArray &entries)
 QByteArray entry(const QByteArray &location)
 {
     return "<url><loc>" + location + "</loc><lastmod>2026-01-01</lastmod></url>\n";
-}
-
-QByteArray gzip(const QByteArray &data)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 } // namespace
@@ -65,7 +49,8 @@ TEST(SitemapReader, ReadsTheSitemapAddressesOfAnIndex)
 
 TEST(SitemapReader, ReadsAGzipCompressedSitemapAndRefusesADamagedOne)
 {
-    const QByteArray compressed = gzip(urlset(entry("https://www.example.com/a") + entry("https://www.example.com/b")));
+    const QByteArray compressed = GzipData::compress(
+        urlset(entry("https://www.example.com/a") + entry("https://www.example.com/b")));
     const SitemapReader sitemap = SitemapReader::read(compressed);
     EXPECT_EQ(sitemap.locations, (QStringList{"https://www.example.com/a", "https://www.example.com/b"}));
     EXPECT_EQ(sitemap.error, "");
@@ -136,7 +121,7 @@ TEST(SitemapReader, TakesAtMostFiftyThousandAddresses)
 TEST(SitemapReader, RefusesABodyThatDecompressesBeyondTheLimit)
 {
     // A few kilobytes that would unpack to more than the largest allowed sitemap.
-    const QByteArray bomb = gzip(QByteArray(SitemapReader::MaximumBytes + 1, ' '));
+    const QByteArray bomb = GzipData::compress(QByteArray(SitemapReader::MaximumBytes + 1, ' '));
     const SitemapReader sitemap = SitemapReader::read(bomb);
     EXPECT_TRUE(sitemap.locations.isEmpty());
     EXPECT_TRUE(sitemap.error.contains("decompresses to more than")) << sitemap.error.toStdString();

@@ -1,0 +1,35 @@
+#include "cli/IndexNow.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/IndexNowCheckCommand.h"
+#include "cli/IndexNowKeyCommand.h"
+#include "cli/IndexNowSubmitCommand.h"
+
+#include <array>
+
+IndexNow::IndexNow()
+    : Command(QStringLiteral("indexnow"), QStringLiteral("Announce changed pages to the IndexNow search engines."))
+{
+}
+
+int IndexNow::execute(const QStringList &arguments)
+{
+    static IndexNowKeyCommand key;
+    static IndexNowCheckCommand check;
+    static IndexNowSubmitCommand submit;
+    const std::array<Command *, 3> commands{&key, &check, &submit};
+
+    const QString name = arguments.value(1);
+    if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
+        Console::out(usage());
+        return ExitStatus::Success;
+    }
+    for (Command *command : commands) {
+        // Each is named "indexnow NAME", so that its messages say which one went wrong.
+        if (command->name() == QStringLiteral("indexnow ") + name)
+            return command->execute(arguments.mid(1));
+    }
+    return usageError(name.isEmpty() ? QStringLiteral("indexnow needs a command: key, check or submit")
+                                     : QStringLiteral("unknown indexnow command: ") + name);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/Command.h"
+
+// "indexnow": announces changed pages to the search engines that take part in IndexNow. It
+// only picks its own command, key, check or submit, by the next argument.
+class IndexNow : public Command
+{
+public:
+    IndexNow();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override { return {}; }
+};

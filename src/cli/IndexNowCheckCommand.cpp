@@ -1,0 +1,65 @@
+#include "cli/IndexNowCheckCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/IndexNowOptions.h"
+#include "core/indexnow/IndexNowAddress.h"
+#include "core/indexnow/IndexNowKey.h"
+#include "core/indexnow/IndexNowKeyFileCheck.h"
+#include "core/settings/TransferSettings.h"
+#include "core/submission/Inet.h"
+
+namespace {
+
+const QCommandLineOption SiteOption(QStringLiteral("site"), QStringLiteral("Check the key file /KEY.txt of this site."),
+                                    QStringLiteral("URL"));
+
+} // namespace
+
+IndexNowCheckCommand::IndexNowCheckCommand()
+    : Command(QStringLiteral("indexnow check"), QStringLiteral("Check that the key file holds the key."))
+{
+}
+
+QList<QCommandLineOption> IndexNowCheckCommand::options() const
+{
+    return {IndexNowOptions::Key, IndexNowOptions::KeyLocation, SiteOption};
+}
+
+int IndexNowCheckCommand::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    if (const auto status = parse(parser, arguments))
+        return *status;
+    if (parser.isSet(IndexNowOptions::KeyLocation) && parser.isSet(SiteOption))
+        return usageError(QStringLiteral("--key-location and --site cannot be used together"));
+
+    const IndexNowSettings settings = IndexNowOptions::settings(parser);
+    if (settings.key.isEmpty()) {
+        Console::err(IndexNowOptions::noKeyText());
+        return ExitStatus::Usage;
+    }
+    // A site given on the command line says more about this call than a stored location.
+    QString location = settings.keyLocation;
+    if (parser.isSet(SiteOption)) {
+        const IndexNowAddress site = IndexNowAddress::check(parser.value(SiteOption));
+        if (!site.isUsable()) {
+            Console::err(site.problem + QLatin1Char('\n'));
+            return ExitStatus::Usage;
+        }
+        location = IndexNowKey::defaultLocation(site.url, settings.key);
+    }
+    if (location.isEmpty())
+        return usageError(QStringLiteral("there is no key location to check: give --key-location URL or --site URL, "
+                                         "or store a key location"));
+
+    Inet inet;
+    TransferSettings::read().applyTo(inet);
+    const IndexNowKeyFileCheck check = IndexNowKeyFileCheck::run(inet, location, settings.key);
+    if (check.verdict == IndexNowKeyFileCheck::Verdict::Refused) {
+        Console::err(check.text(location) + QLatin1Char('\n'));
+        return ExitStatus::Usage;
+    }
+    Console::out(check.text(location) + QLatin1Char('\n'));
+    return check.passed() ? ExitStatus::Success : ExitStatus::Failure;
+}

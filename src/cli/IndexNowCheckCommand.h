@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/Command.h"
+
+// "indexnow check": whether the key file at the key location holds the key, as the service
+// will check it.
+class IndexNowCheckCommand : public Command
+{
+public:
+    IndexNowCheckCommand();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override;
+};

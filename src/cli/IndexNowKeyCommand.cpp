@@ -1,0 +1,82 @@
+#include "cli/IndexNowKeyCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "core/files/SafeFile.h"
+#include "core/indexnow/IndexNowKey.h"
+#include "core/indexnow/IndexNowSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QCommandLineOption WriteOption(QStringLiteral("write"), QStringLiteral("Write the key file KEY.txt into DIR."),
+                                     QStringLiteral("DIR"));
+const QCommandLineOption SaveOption(QStringLiteral("save"), QStringLiteral("Store the key in the settings."));
+
+// The key file's whole text is the key: the service compares it byte for byte.
+std::optional<QString> writeKeyFile(const QString &folder, const QString &key)
+{
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+    const QString path = QDir(folder).filePath(key + QStringLiteral(".txt"));
+    if (auto failure = SafeFile::write(path, key.toUtf8()))
+        return QStringLiteral("The key file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), *failure);
+    Console::err(QStringLiteral("Key file written: %1\n").arg(QDir::toNativeSeparators(path)));
+    return std::nullopt;
+}
+
+// A stored key location names the former key's file, so it goes with the former key; the
+// default "/KEY.txt" on each host applies until another is given.
+std::optional<QString> storeKey(const QString &key)
+{
+    IndexNowSettings settings = IndexNowSettings::read();
+    const QString formerLocation = settings.keyLocation;
+    settings.key = key;
+    settings.keyLocation.clear();
+    if (auto failure = settings.save())
+        return QStringLiteral("The key could not be stored: ") + *failure;
+    Console::err(QStringLiteral("Key stored in the settings.\n"));
+    if (!formerLocation.isEmpty())
+        Console::err(QStringLiteral("The stored key location %1 was cleared; the key file is now expected at "
+                                    "/KEY.txt on each site.\n")
+                         .arg(formerLocation));
+    return std::nullopt;
+}
+
+} // namespace
+
+IndexNowKeyCommand::IndexNowKeyCommand()
+    : Command(QStringLiteral("indexnow key"), QStringLiteral("Make a new IndexNow key."))
+{
+}
+
+QList<QCommandLineOption> IndexNowKeyCommand::options() const
+{
+    return {WriteOption, SaveOption};
+}
+
+int IndexNowKeyCommand::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    if (const auto status = parse(parser, arguments))
+        return *status;
+
+    const QString key = IndexNowKey::generate();
+    // The file first, so that a file that cannot be written leaves the stored key as it was.
+    if (parser.isSet(WriteOption)) {
+        if (const auto failure = writeKeyFile(parser.value(WriteOption), key)) {
+            Console::err(*failure + QLatin1Char('\n'));
+            return ExitStatus::Failure;
+        }
+    }
+    if (parser.isSet(SaveOption)) {
+        if (const auto failure = storeKey(key)) {
+            Console::err(*failure + QLatin1Char('\n'));
+            return ExitStatus::Failure;
+        }
+    }
+    Console::out(key + QLatin1Char('\n'));
+    return ExitStatus::Success;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cli/Command.h"
+
+// "indexnow key": makes a new key, and on request writes its key file and stores it.
+class IndexNowKeyCommand : public Command
+{
+public:
+    IndexNowKeyCommand();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override;
+};

@@ -1,0 +1,202 @@
+#include "cli/IndexNowSubmitCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/IndexNowOptions.h"
+#include "cli/JsonLine.h"
+#include "cli/SignalPipe.h"
+#include "core/indexnow/IndexNowAddress.h"
+#include "core/indexnow/IndexNowSubmission.h"
+#include "core/indexnow/SitemapCollector.h"
+#include "core/submission/Inet.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+
+namespace {
+
+const QCommandLineOption FromFileOption(QStringLiteral("from-file"),
+                                        QStringLiteral("Announce the addresses in FILE, one a line."),
+                                        QStringLiteral("FILE"));
+const QCommandLineOption SitemapOption(QStringLiteral("sitemap"),
+                                       QStringLiteral("Announce the addresses the sitemap at URL lists."),
+                                       QStringLiteral("URL"));
+const QCommandLineOption EndpointOption(QStringLiteral("endpoint"), QStringLiteral("The IndexNow service."),
+                                        QStringLiteral("URL"));
+const QCommandLineOption JsonOption(QStringLiteral("json"),
+                                    QStringLiteral("One JSON object per line on standard output."));
+
+// One address a line, as people and other programs write such lists: blank lines are
+// skipped, and a line may end in CR LF or carry spaces around the address.
+std::optional<QString> readAddressFile(const QString &path, QStringList &addresses)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The address list %1 cannot be read: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString address = QString::fromUtf8(line).trimmed();
+        if (!address.isEmpty())
+            addresses.append(address);
+    }
+    return std::nullopt;
+}
+
+QString batchLine(const IndexNowBatchOutcome &outcome)
+{
+    const QString answer = outcome.status != 0 ? QString::number(outcome.status) + QLatin1Char(' ') + outcome.text
+                                               : outcome.text;
+    return QStringLiteral("%1/%2 %4 (%3 %5): %6\n")
+        .arg(outcome.index + 1)
+        .arg(outcome.batchCount)
+        .arg(outcome.urlCount)
+        .arg(outcome.host, outcome.urlCount == 1 ? QStringLiteral("address") : QStringLiteral("addresses"), answer);
+}
+
+QString batchJson(const IndexNowBatchOutcome &outcome)
+{
+    const auto textOrNull = [](const QString &text) {
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    };
+    return JsonLine()
+        .add(QStringLiteral("batch"), qint64(outcome.index + 1))
+        .add(QStringLiteral("batches"), qint64(outcome.batchCount))
+        .add(QStringLiteral("host"), outcome.host)
+        .add(QStringLiteral("addresses"), qint64(outcome.urlCount))
+        .add(QStringLiteral("http_status"),
+             outcome.status != 0 ? QJsonValue(outcome.status) : QJsonValue(QJsonValue::Null))
+        .add(QStringLiteral("retry_after"), textOrNull(outcome.retryAfter))
+        .add(QStringLiteral("error"), textOrNull(outcome.transferError))
+        .add(QStringLiteral("text"), outcome.text)
+        .text();
+}
+
+} // namespace
+
+IndexNowSubmitCommand::IndexNowSubmitCommand()
+    : Command(QStringLiteral("indexnow submit"), QStringLiteral("Announce addresses to the IndexNow service."))
+{
+}
+
+QList<QCommandLineOption> IndexNowSubmitCommand::options() const
+{
+    return {FromFileOption, SitemapOption, IndexNowOptions::Key, IndexNowOptions::KeyLocation,
+            EndpointOption, JsonOption};
+}
+
+int IndexNowSubmitCommand::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    if (const auto status = parse(parser, arguments))
+        return *status;
+    const QStringList given = parser.positionalArguments();
+    const int sources = int(!given.isEmpty()) + int(parser.isSet(FromFileOption)) + int(parser.isSet(SitemapOption));
+    if (sources == 0)
+        return usageError(QStringLiteral("indexnow submit needs addresses, --from-file FILE or --sitemap URL"));
+    if (sources > 1)
+        return usageError(QStringLiteral("give addresses, --from-file FILE or --sitemap URL, only one of them"));
+    const bool json = parser.isSet(JsonOption);
+
+    // Everything that can be refused is refused before the first byte goes out, the sitemap's
+    // request included.
+    IndexNowSettings settings = IndexNowOptions::settings(parser);
+    if (parser.isSet(EndpointOption))
+        settings.endpoint = parser.value(EndpointOption);
+    if (settings.key.isEmpty()) {
+        Console::err(IndexNowOptions::noKeyText());
+        return ExitStatus::Usage;
+    }
+    IndexNowSubmission::Request request{settings.endpoint, settings.key, settings.keyLocation, given};
+    if (const auto problem = IndexNowSubmission::settingsProblem(request)) {
+        Console::err(*problem + QLatin1Char('\n'));
+        return ExitStatus::Usage;
+    }
+    if (parser.isSet(FromFileOption)) {
+        if (const auto failure = readAddressFile(parser.value(FromFileOption), request.urls)) {
+            Console::err(*failure + QLatin1Char('\n'));
+            return ExitStatus::Usage;
+        }
+    }
+    const IndexNowAddress sitemap = IndexNowAddress::check(parser.value(SitemapOption));
+    if (parser.isSet(SitemapOption) && !sitemap.isUsable()) {
+        Console::err(QStringLiteral("Sitemap: ") + sitemap.problem + QLatin1Char('\n'));
+        return ExitStatus::Usage;
+    }
+
+    Inet sitemapTransfer;
+    SitemapCollector collector(sitemapTransfer);
+    bool collecting = false;
+    IndexNowSubmission submission;
+
+    // As for submit: the first signal lets the request out get its answer and sends nothing
+    // after it; a second one gives that request up at once. While the sitemap is read, the
+    // first one gives up reading.
+    SignalPipe signalPipe({SIGINT, SIGTERM});
+    int signalsReceived = 0;
+    QObject::connect(&signalPipe, &SignalPipe::received, [&](int) {
+        ++signalsReceived;
+        if (collecting)
+            collector.stop();
+        else if (signalsReceived > 1)
+            submission.stop();
+    });
+
+    if (parser.isSet(SitemapOption)) {
+        collecting = true;
+        const SitemapCollector::Result collected = collector.collect(sitemap.text());
+        collecting = false;
+        if (collected.stopped) {
+            Console::err(QStringLiteral("Stopped while reading the sitemap; nothing was announced.\n"));
+            return ExitStatus::Interrupted;
+        }
+        for (const QString &warning : collected.warnings)
+            Console::err(warning + QLatin1Char('\n'));
+        if (!collected.error.isEmpty()) {
+            Console::err(collected.error + QLatin1Char('\n'));
+            return ExitStatus::Failure;
+        }
+        request.urls = collected.addresses;
+    }
+
+    QEventLoop loop;
+    std::optional<IndexNowResult> result;
+    QObject::connect(&submission, &IndexNowSubmission::batchFinished, [&](const IndexNowBatchOutcome &outcome) {
+        Console::out(json ? batchJson(outcome) : batchLine(outcome));
+        if (signalsReceived > 0)
+            submission.stop();
+    });
+    QObject::connect(&submission, &IndexNowSubmission::finished, [&](const IndexNowResult &ended) {
+        result = ended;
+        loop.quit();
+    });
+    if (const auto problem = submission.start(request)) {
+        Console::err(*problem + QLatin1Char('\n'));
+        return ExitStatus::Usage;
+    }
+    if (!result)
+        loop.exec();
+
+    const bool interrupted = signalsReceived > 0;
+    const qsizetype notAccepted = result->batchCount - result->accepted - result->notSent;
+    if (json) {
+        Console::out(
+            JsonLine()
+                .add(QStringLiteral("outcome"), interrupted ? QStringLiteral("stopped") : QStringLiteral("completed"))
+                .add(QStringLiteral("addresses"), qint64(request.urls.size()))
+                .add(QStringLiteral("batches"), qint64(result->batchCount))
+                .add(QStringLiteral("accepted"), qint64(result->accepted))
+                .add(QStringLiteral("not_accepted"), qint64(notAccepted))
+                .add(QStringLiteral("not_sent"), qint64(result->notSent))
+                .text());
+    }
+    Console::err(QStringLiteral("%1 addresses in %2 requests: %3 accepted, %4 not accepted, %5 not sent\n")
+                     .arg(request.urls.size())
+                     .arg(result->batchCount)
+                     .arg(result->accepted)
+                     .arg(notAccepted)
+                     .arg(result->notSent));
+    if (interrupted)
+        return ExitStatus::Interrupted;
+    return result->succeeded() ? ExitStatus::Success : ExitStatus::Failure;
+}

@@ -1,0 +1,124 @@
+#include "core/indexnow/SitemapCollector.h"
+
+#include "core/indexnow/FetchFailure.h"
+#include "core/indexnow/SitemapReader.h"
+#include "core/settings/TransferSettings.h"
+#include "core/submission/Inet.h"
+
+#include <algorithm>
+
+namespace {
+
+// What the reader left out of a sitemap it did read, in sentences naming the sitemap.
+QStringList leftOut(const QString &address, const SitemapReader &sitemap)
+{
+    QStringList notes;
+    if (!sitemap.error.isEmpty())
+        notes.append(
+            QStringLiteral("%1: %2 Only the entries before that point were taken.").arg(address, sitemap.error));
+    if (sitemap.skippedEntries > 0)
+        notes.append(QStringLiteral("%1: %2 entries without a usable web address were left out.")
+                         .arg(address)
+                         .arg(sitemap.skippedEntries));
+    if (sitemap.entriesOverLimit > 0)
+        notes.append(QStringLiteral("%1: %2 entries beyond the first %3 were left out.")
+                         .arg(address)
+                         .arg(sitemap.entriesOverLimit)
+                         .arg(SitemapReader::MaximumEntries));
+    return notes;
+}
+
+} // namespace
+
+struct SitemapCollector::Fetched {
+    SitemapReader sitemap;
+    // Why the address gave no sitemap at all, as a sentence; empty when it did.
+    QString failure;
+};
+
+SitemapCollector::SitemapCollector(Inet &inet)
+    : m_inet(inet)
+{
+}
+
+SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress)
+{
+    m_stopRequested = false;
+    TransferSettings::read().applyTo(m_inet);
+    Result result;
+    const auto stopped = [&] {
+        if (m_stopRequested)
+            result = Result{{}, {}, {}, true};
+        return m_stopRequested;
+    };
+
+    const Fetched root = fetch(sitemapAddress);
+    if (stopped())
+        return result;
+    if (!root.failure.isEmpty()) {
+        result.error = root.failure;
+        return result;
+    }
+    result.warnings = leftOut(sitemapAddress, root.sitemap);
+    if (root.sitemap.kind == SitemapReader::Kind::UrlSet) {
+        take(sitemapAddress, root.sitemap, result);
+    } else {
+        const QStringList &children = root.sitemap.locations;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const Fetched child = fetch(children[i]);
+            if (stopped())
+                return result;
+            if (!child.failure.isEmpty()) {
+                result.warnings.append(child.failure);
+                continue;
+            }
+            result.warnings.append(leftOut(children[i], child.sitemap));
+            if (child.sitemap.kind == SitemapReader::Kind::SitemapIndex) {
+                result.warnings.append(
+                    QStringLiteral("%1 is a sitemap index itself; the sitemaps it lists were not read.")
+                        .arg(children[i]));
+                continue;
+            }
+            if (!take(children[i], child.sitemap, result) && i + 1 < children.size()) {
+                result.warnings.append(QStringLiteral("The last %1 sitemaps of %2 were not read.")
+                                           .arg(children.size() - i - 1)
+                                           .arg(sitemapAddress));
+                break;
+            }
+        }
+    }
+    if (result.addresses.isEmpty())
+        result.error = QStringLiteral("%1 lists no page address that can be announced.").arg(sitemapAddress);
+    return result;
+}
+
+void SitemapCollector::stop()
+{
+    m_stopRequested = true;
+    m_inet.Cancel();
+}
+
+SitemapCollector::Fetched SitemapCollector::fetch(const QString &address)
+{
+    const std::optional<QByteArray> body = m_inet.OpenURL(address);
+    if (!body)
+        return {{}, QStringLiteral("%1 could not be fetched: %2.").arg(address, FetchFailure(m_inet))};
+    SitemapReader sitemap = SitemapReader::read(*body);
+    if (sitemap.kind == SitemapReader::Kind::Unknown)
+        return {{}, QStringLiteral("%1 is not a sitemap. %2").arg(address, sitemap.error)};
+    return {std::move(sitemap), {}};
+}
+
+bool SitemapCollector::take(const QString &address, const SitemapReader &sitemap, Result &result)
+{
+    const qsizetype room = MaximumAddresses - result.addresses.size();
+    const qsizetype taken = std::min(room, sitemap.locations.size());
+    result.addresses.append(sitemap.locations.first(taken));
+    if (taken == sitemap.locations.size())
+        return taken < room;
+    result.warnings.append(QStringLiteral("%1: %2 addresses beyond a total of %3 were left out.")
+                               .arg(address)
+                               .arg(sitemap.locations.size() - taken)
+                               .arg(MaximumAddresses));
+    return false;
+}
