@@ -57,7 +57,7 @@ void IndexNowOnSubmit::send(const IndexNowSettings &settings)
     const IndexNowSubmission::Request request{settings.endpoint, settings.key, settings.keyLocation, {m_address}};
     if (const auto refused = submission->start(request)) {
         delete submission;
-        emit finished({std::nullopt, *refused, QStringLiteral("Nothing was sent to IndexNow: %1").arg(*refused)});
+        emit finished({std::nullopt, *refused, QStringLiteral("Nothing sent. %1").arg(*refused)});
         return;
     }
     m_submission = submission;
@@ -81,6 +81,6 @@ void IndexNowOnSubmit::stop()
         submission->stop();
         submission->deleteLater();
     }
-    const QString givenUp = QStringLiteral("The IndexNow notification was given up before its answer came.");
+    const QString givenUp = QStringLiteral("Given up before the answer came.");
     emit finished({std::nullopt, givenUp, givenUp});
 }
