@@ -13,6 +13,7 @@
 #include "gui/shell/ProgramIcon.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -244,7 +245,10 @@ void IndexNowWindow::cmdSaveKeyFile_Click()
         return;
     // Exactly the key: the service compares the file's text with it.
     if (const auto error = SafeFile::write(*path, key.toUtf8()))
-        MessageBox::show(this, *error, QMessageBox::Warning);
+        MessageBox::show(
+            this,
+            QStringLiteral("The key file could not be saved to %1: %2").arg(QDir::toNativeSeparators(*path), *error),
+            QMessageBox::Warning);
 }
 
 // The fetch waits in a nested event loop, so the window keeps painting and answering;
