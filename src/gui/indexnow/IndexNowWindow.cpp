@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int WindowWidth = 500;
+constexpr int WindowWidth = 540;
 // Lines of the check's verdict: a long key location wraps onto a second one.
 constexpr int ResultLines = 3;
 
@@ -162,11 +162,9 @@ IndexNowWindow::IndexNowWindow(QWidget *parent)
     connect(m_cmdCheckKeyFile, &QPushButton::clicked, this, &IndexNowWindow::cmdCheckKeyFile_Click);
     connect(cmdOK, &QPushButton::clicked, this, &IndexNowWindow::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &IndexNowWindow::cmdCancel_Click);
+    connect(m_txtKey, &QLineEdit::textChanged, this, &IndexNowWindow::showDefaultKeyLocation);
     // A verdict about another key or location would mislead.
-    connect(m_txtKey, &QLineEdit::textEdited, this, [this] {
-        showDefaultKeyLocation();
-        m_txtCheckResult->clear();
-    });
+    connect(m_txtKey, &QLineEdit::textEdited, m_txtCheckResult, &QPlainTextEdit::clear);
     connect(m_txtKeyLocation, &QLineEdit::textEdited, m_txtCheckResult, &QPlainTextEdit::clear);
 
     // The reading order; the verdict box is read-only and takes part for screen readers.
@@ -197,6 +195,7 @@ void IndexNowWindow::Form_Load()
     m_txtKeyLocation->setText(stored.keyLocation);
     m_txtEndpoint->setText(stored.endpoint);
     m_chkOnSubmit->setChecked(stored.onSubmit);
+    // An empty key changes no text.
     showDefaultKeyLocation();
 }
 
@@ -228,7 +227,6 @@ void IndexNowWindow::showCheckResult(const QString &text)
 void IndexNowWindow::cmdGenerate_Click()
 {
     m_txtKey->setText(IndexNowKey::generate());
-    showDefaultKeyLocation();
     m_txtCheckResult->clear();
 }
 
