@@ -11,6 +11,7 @@
 #include "core/history/RunRecording.h"
 #include "core/history/RunTargets.h"
 #include "core/history/TargetVerdict.h"
+#include "core/indexnow/IndexNowOnSubmit.h"
 #include "core/settings/TransferSettings.h"
 #include "core/submission/EngineList.h"
 #include "core/submission/SiteValidation.h"
@@ -198,8 +199,24 @@ int Submit::execute(const QStringList &arguments)
     bool completed = false;
     bool interrupted = false;
     std::optional<TransferOutcome> searchEngines;
-    QTimer searchEnginesBound;
-    searchEnginesBound.setSingleShot(true);
+    // Sent after the search-engine answer when the IndexNow settings ask for it.
+    IndexNowOnSubmit &indexNow = recording.indexNow();
+    std::optional<IndexNowOnSubmit::Outcome> indexNowOutcome;
+    QTimer answerBound;
+    answerBound.setSingleShot(true);
+    const auto answersAwaited = [&] { return completed && (!searchEngines || indexNow.isPending()); };
+    // Called at the run's end and at each answer after it.
+    const auto waitOrQuit = [&] {
+        if (!answersAwaited()) {
+            loop.quit();
+            return;
+        }
+        // Each request ends by its own time-out; the bound, started afresh for each answer
+        // awaited, is there for a transfer that would never report, so the command cannot
+        // hang in a cron job.
+        const int seconds = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 300;
+        answerBound.start(std::chrono::seconds(seconds) + 5s);
+    };
 
     QObject::connect(&run, &SubmissionRun::started, [&](qsizetype) { showAddressAt(0); });
     QObject::connect(&run, &SubmissionRun::targetFinished,
@@ -230,25 +247,23 @@ int Submit::execute(const QStringList &arguments)
     QObject::connect(&run, &SubmissionRun::searchEnginesFinished, [&](const TransferOutcome &outcome) {
         searchEngines = outcome;
         if (ended)
-            loop.quit();
+            waitOrQuit();
+    });
+    QObject::connect(&indexNow, &IndexNowOnSubmit::finished, [&](const IndexNowOnSubmit::Outcome &outcome) {
+        indexNowOutcome = outcome;
+        if (ended && searchEngines)
+            waitOrQuit();
     });
     QObject::connect(&run, &SubmissionRun::ended, [&](bool runCompleted) {
         ended = true;
         completed = runCompleted;
-        if (!completed || searchEngines) {
-            loop.quit();
-            return;
-        }
-        // The search-engine request ends by its own time-out; the bound is there for a
-        // transfer that would never report, so the command cannot hang in a cron job.
-        const int seconds = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 300;
-        searchEnginesBound.start(std::chrono::seconds(seconds) + 5s);
+        waitOrQuit();
     });
-    QObject::connect(&searchEnginesBound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&answerBound, &QTimer::timeout, &loop, &QEventLoop::quit);
 
     // The first signal is STOP!: the page being posted to gets its answer, nothing further is
     // sent. A second one gives up that request at once; after the run, one gives up waiting
-    // for the search-engine service.
+    // for the search-engine service and IndexNow.
     SignalPipe signalPipe({SIGINT, SIGTERM});
     int signalsReceived = 0;
     QObject::connect(&signalPipe, &SignalPipe::received, [&](int) {
@@ -258,14 +273,16 @@ int Submit::execute(const QStringList &arguments)
                 run.Stop();
             else
                 run.Inet1().Cancel();
-        } else if (ended && completed && !searchEngines) {
+        } else if (ended && answersAwaited()) {
             interrupted = true;
+            // First, so that the search-engine answer the cancel brings sends nothing more.
+            indexNow.stop();
             run.Inet2().Cancel();
         }
     });
 
     run.start(details, std::move(*targets), settings);
-    if (!ended || (completed && !searchEngines))
+    if (!ended || answersAwaited())
         loop.exec();
     progress.erase();
 
@@ -284,6 +301,9 @@ int Submit::execute(const QStringList &arguments)
                      JsonLine::orNull(searchEngines ? optionalHttpStatus(*searchEngines) : std::nullopt))
                 .text());
     }
+    // Before the run's line, which stays the last.
+    if (indexNowOutcome)
+        Console::err(QStringLiteral("IndexNow: ") + indexNowOutcome->text + QLatin1Char('\n'));
     const QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
     if (completed)
         Console::err(QStringLiteral("Submitted to %1 pages: %2%3\n").arg(pages).arg(tally.text(), runPart));

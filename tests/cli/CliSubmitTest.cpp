@@ -1,6 +1,7 @@
 #include "CliFixture.h"
 #include "core/files/SubmissionFile.h"
 #include "core/history/TargetVerdict.h"
+#include "core/indexnow/IndexNowResponse.h"
 #include "core/submission/RequestBodies.h"
 #include "core/submission/SubmissionRun.h"
 #include "core/submission/SubmissionView.h"
@@ -195,6 +196,54 @@ TEST_F(CliSubmitTest, UnavailableHistoryIsSaidOnceAndTheRunGoesOn)
     ASSERT_EQ(lines.size(), 3);
     for (const QJsonObject &line : lines)
         EXPECT_TRUE(line.value("run").isNull());
+}
+
+// With "Also notify IndexNow on Submit!" ticked, the command waits for the IndexNow answer,
+// which comes after the run's own requests, says it before the run's line and keeps it in the
+// history; unticked, nothing changes.
+TEST_F(CliSubmitTest, WaitsForTheIndexNowAnswerWhenTheSettingsAskForIt)
+{
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(server.serveIndexNowKey(key));
+    // A slow answer: the command must still be there to hear it.
+    server.setFault("/indexnow", SandboxServer::Fault{.delay = 300ms});
+    writeDatabase({1, 2});
+    SiteDetails details = goodDetails();
+    details.url = SandboxEndpoints::url(server, "/site/");
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini",
+                                   "[inet]\ntimeout=10\n[indexnow]\nkey=" + QByteArray::fromStdString(key)
+                                       + "\nendpoint=" + QByteArray::fromStdString(server.baseUrl())
+                                       + "/indexnow\nonsubmit=" + (ticked ? "1" : "0") + "\n");
+        const std::size_t before = server.requestCount();
+        const auto result = CliProcess::run(QStringList{"submit"} + detailOptions(details));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+
+        std::vector<std::string> paths;
+        const auto requests = server.requests();
+        for (std::size_t i = before; i < requests.size(); ++i)
+            paths.push_back(requests[i].path);
+        std::vector<std::string> expected{pagePath(1), pagePath(2), EnginePath};
+        if (ticked)
+            expected.insert(expected.end(), {"/indexnow", "/" + key + ".txt"});
+        EXPECT_EQ(paths, expected);
+
+        const QList<QByteArray> lines = result.err.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), ticked ? 2 : 1) << result.err.toStdString();
+        EXPECT_TRUE(lines.last().startsWith("Submitted to 2 pages: 2 accepted")) << result.err.toStdString();
+        const std::optional<RunRecord> run = runRecord(openHistory().runs().value().first().id);
+        ASSERT_TRUE(run);
+        if (!ticked) {
+            EXPECT_FALSE(run->indexNowStatus);
+            continue;
+        }
+        EXPECT_EQ(lines.first(), "IndexNow: " + IndexNowResponse::text(202).toUtf8());
+        EXPECT_EQ(run->indexNowStatus, 202);
+        EXPECT_TRUE(run->indexNowError.isEmpty());
+    }
 }
 
 } // namespace

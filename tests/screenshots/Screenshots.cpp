@@ -4,6 +4,7 @@
 // summary shown, as a person would. Usage: velocast-screenshots DIR
 #include "core/submission/SubmissionRun.h"
 #include "gui/about/frmAbout.h"
+#include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,19 @@ void save(QWidget *window, const QString &name)
     const QString path = g_folder + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!window->grab().save(path))
         qFatal("could not write %s", qPrintable(path));
+}
+
+// The IndexNow window set up against the sandbox, its key file checked. The site address is
+// the sandbox's, so that the check never leaves the computer.
+void showIndexNow(IndexNowWindow &window, const SandboxServer &sandbox, const QString &key)
+{
+    window.setSiteAddress(QString::fromStdString(sandbox.baseUrl()) + QStringLiteral("/"));
+    window.findChild<QLineEdit *>(QStringLiteral("txtKey"))->setText(key);
+    window.findChild<QLineEdit *>(QStringLiteral("txtEndpoint"))
+        ->setText(QString::fromStdString(sandbox.baseUrl()) + QStringLiteral("/indexnow"));
+    window.findChild<QCheckBox *>(QStringLiteral("chkOnSubmit"))->setChecked(true);
+    window.show();
+    window.cmdCheckKeyFile_Click();
 }
 
 void waitFor(const std::function<bool()> &condition)
@@ -76,6 +91,9 @@ int main(int argc, char *argv[])
     MessageBox::setInterceptor([](const QString &, QMessageBox::Icon) {});
 
     SandboxServer sandbox({.pages = 12});
+    // A fixed key keeps the pictures the same from one rendering to the next.
+    const QString indexNowKey = QStringLiteral("5f3c8e2a9b7d4c1e8f6a2b9c7d3e1f05");
+    sandbox.serveIndexNowKey(indexNowKey.toStdString());
     // The sandbox's usual port makes the pictures show the address a user sees.
     if (!sandbox.start(8480) && !sandbox.start())
         qFatal("cannot start the sandbox server");
@@ -134,5 +152,18 @@ int main(int argc, char *argv[])
     meta->Command1_Click();
     save(meta, QStringLiteral("meta-tag-builder"));
     save(shell.showAbout(), QStringLiteral("about"));
+
+    IndexNowWindow *indexNow = shell.showIndexNow();
+    showIndexNow(*indexNow, sandbox, indexNowKey);
+    save(indexNow, QStringLiteral("indexnow"));
+
+    // As a desktop set to 144 dots per inch shows the 9-point font.
+    QFont larger = QApplication::font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    QDir().mkpath(g_folder + QStringLiteral("/large-font"));
+    IndexNowWindow largeIndexNow;
+    showIndexNow(largeIndexNow, sandbox, indexNowKey);
+    save(&largeIndexNow, QStringLiteral("large-font/indexnow"));
     return 0;
 }

@@ -28,17 +28,19 @@ struct HistoryWriter::Shared {
     bool writeAsked = false;
     int maxBusyWrites = 1;
     std::optional<RunOutcome> ending;
-    struct SearchEngines {
+    // The answer of a request that follows the run: the search engines' or IndexNow's.
+    struct Answer {
         std::optional<int> httpStatus;
         QString error;
     };
-    std::optional<SearchEngines> searchEngines;
+    std::optional<Answer> searchEngines;
+    std::optional<Answer> indexNow;
     bool stopping = false;
 
     // Rows handed over and neither written nor given up.
     qsizetype backlog = 0;
 
-    bool hasWork() const { return !batches.isEmpty() || writeAsked || ending || searchEngines; }
+    bool hasWork() const { return !batches.isEmpty() || writeAsked || ending || searchEngines || indexNow; }
 };
 
 HistoryWriter::HistoryWriter(QString databasePath, std::function<void()> reportsWaiting)
@@ -97,7 +99,14 @@ void HistoryWriter::endRun(RunOutcome outcome)
 void HistoryWriter::recordSearchEngines(std::optional<int> httpStatus, const QString &error)
 {
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->searchEngines = Shared::SearchEngines{httpStatus, error};
+    m_shared->searchEngines = Shared::Answer{httpStatus, error};
+    m_shared->workArrived.notify_one();
+}
+
+void HistoryWriter::recordIndexNow(std::optional<int> httpStatus, const QString &error)
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->indexNow = Shared::Answer{httpStatus, error};
     m_shared->workArrived.notify_one();
 }
 
@@ -161,6 +170,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
         if (shared->ending)
             ending = std::exchange(shared->ending, std::nullopt);
         const auto searchEngines = std::exchange(shared->searchEngines, std::nullopt);
+        const auto indexNow = std::exchange(shared->indexNow, std::nullopt);
         last = last || ending || shared->stopping;
         const int maxBusyWrites = shared->maxBusyWrites;
         shared->working = true;
@@ -201,6 +211,8 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
             }
             if (!failure && searchEngines)
                 failure = ledger->recordSearchEngines(runId, searchEngines->httpStatus, searchEngines->error);
+            if (!failure && indexNow)
+                failure = ledger->recordIndexNow(runId, indexNow->httpStatus, indexNow->error);
             if (failure) {
                 // Nothing more of this run is recorded; the connection closes here, on its thread.
                 ledger.reset();

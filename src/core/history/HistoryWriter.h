@@ -63,6 +63,7 @@ public:
     // Writes what is left, then the outcome; returns at once.
     void endRun(RunOutcome outcome);
     void recordSearchEngines(std::optional<int> httpStatus, const QString &error);
+    void recordIndexNow(std::optional<int> httpStatus, const QString &error);
 
     // Waits until everything handed over was written or given up; false when the time ran out.
     bool waitUntilIdle(std::chrono::milliseconds bound);

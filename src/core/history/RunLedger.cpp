@@ -133,3 +133,15 @@ std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optiona
     update.addBindValue(runId);
     return HistorySql::exec(update, QStringLiteral("Cannot record the search-engine answer of run %1").arg(runId));
 }
+
+std::optional<QString> RunLedger::recordIndexNow(qint64 runId, std::optional<int> httpStatus, const QString &error)
+{
+    QSqlQuery update(m_database->connection());
+    if (auto refused = HistorySql::prepare(
+            update, QStringLiteral("UPDATE runs SET indexnow_status = ?, indexnow_error = ? WHERE id = ?")))
+        return refused;
+    update.addBindValue(HistorySql::valueOrNull(httpStatus));
+    update.addBindValue(HistorySql::textOrNull(error));
+    update.addBindValue(runId);
+    return HistorySql::exec(update, QStringLiteral("Cannot record the IndexNow answer of run %1").arg(runId));
+}

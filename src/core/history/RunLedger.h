@@ -31,6 +31,9 @@ public:
     // May come after endRun: the answer of the search-engine request can arrive late. No
     // status and an empty error leave the columns NULL (no request, or no answer yet).
     std::optional<QString> recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error);
+    // The same for the IndexNow request that follows a completed run, when the settings ask
+    // for one: its status, or why nothing was sent or no answer came.
+    std::optional<QString> recordIndexNow(qint64 runId, std::optional<int> httpStatus, const QString &error);
 
     HistoryDatabase &database() const { return *m_database; }
 

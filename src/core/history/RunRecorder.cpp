@@ -83,6 +83,12 @@ void RunRecorder::recordSearchEngines(std::optional<int> httpStatus, const QStri
         m_writer->recordSearchEngines(httpStatus, error);
 }
 
+void RunRecorder::recordIndexNow(std::optional<int> httpStatus, const QString &error)
+{
+    if (m_writer)
+        m_writer->recordIndexNow(httpStatus, error);
+}
+
 void RunRecorder::setFlushInterval(std::chrono::milliseconds interval)
 {
     m_flushTimer.setInterval(interval);

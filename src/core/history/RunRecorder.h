@@ -43,6 +43,9 @@ public:
     void endRun(RunOutcome outcome);
     // Before or after endRun, whenever the answer arrives; written in the background.
     void recordSearchEngines(std::optional<int> httpStatus, const QString &error);
+    // After endRun: the IndexNow request follows the search-engine answer. Written in the
+    // background like that answer.
+    void recordIndexNow(std::optional<int> httpStatus, const QString &error);
 
     std::optional<qint64> runId() const { return m_runId; }
     bool isAvailable() const { return m_writer != nullptr; }

@@ -41,7 +41,9 @@ RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, QString databa
     , m_run(run)
     , m_frontEnd(frontEnd)
     , m_databasePath(std::move(databasePath))
+    , m_indexNow(run)
 {
+    connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
     connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);
     connect(&run, &SubmissionRun::targetFinished, this, &RunRecording::onTargetFinished);
     connect(&run, &SubmissionRun::searchEnginesFinished, this, &RunRecording::onSearchEnginesFinished);
@@ -63,6 +65,8 @@ std::optional<qint64> RunRecording::runId() const
 
 void RunRecording::onStarted(qsizetype pageCount)
 {
+    // Given up while the last run's recorder is still here to keep the outcome.
+    m_indexNow.stop();
     m_recorder = std::make_unique<RunRecorder>(m_databasePath);
     connect(m_recorder.get(), &RunRecorder::historyUnavailable, this, &RunRecording::historyUnavailable);
     connect(m_recorder.get(), &RunRecorder::targetsWritten, this, &RunRecording::targetsWritten);
@@ -100,4 +104,10 @@ void RunRecording::onEnded(bool completed)
 {
     if (m_recorder)
         m_recorder->endRun(completed ? RunOutcome::Completed : RunOutcome::Stopped);
+}
+
+void RunRecording::onIndexNowFinished(const IndexNowOnSubmit::Outcome &outcome)
+{
+    if (m_recorder)
+        m_recorder->recordIndexNow(outcome.httpStatus, outcome.error);
 }

@@ -3,6 +3,7 @@
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunRecorder.h"
 #include "core/history/RunVocabulary.h"
+#include "core/indexnow/IndexNowOnSubmit.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +15,9 @@ class SubmissionRun;
 struct TransferOutcome;
 
 // Keeps every run of one SubmissionRun in the run history, whoever starts it: a recorder per
-// run, fed from the run's own reports, so the window and the command line record alike.
+// run, fed from the run's own reports, so the window and the command line record alike. The
+// IndexNow notification that may follow a completed run lives here too, so that both front
+// ends send it alike and its answer lands in the run it belongs to.
 class RunRecording : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     // The run being recorded, or the last one; nothing when the history was unavailable.
     std::optional<qint64> runId() const;
 
+    // The notification after a completed run, for a front end that waits for its answer.
+    IndexNowOnSubmit &indexNow() { return m_indexNow; }
+
 signals:
     // Once per run at most: the run goes on without history.
     void historyUnavailable(const QString &reason);
@@ -42,6 +48,7 @@ private:
     void onTargetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome);
     void onSearchEnginesFinished(const TransferOutcome &outcome);
     void onEnded(bool completed);
+    void onIndexNowFinished(const IndexNowOnSubmit::Outcome &outcome);
 
     SubmissionRun &m_run;
     FrontEnd m_frontEnd;
@@ -50,4 +57,5 @@ private:
     std::optional<qint64> m_nextParent;
     // Kept after the run ends: the search-engine answer may come later.
     std::unique_ptr<RunRecorder> m_recorder;
+    IndexNowOnSubmit m_indexNow;
 };

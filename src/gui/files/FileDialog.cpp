@@ -2,7 +2,9 @@
 
 #include "core/shell/ApplicationInfo.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -28,9 +30,9 @@ std::optional<QString> FileDialog::askOpen()
     return ask(false);
 }
 
-std::optional<QString> FileDialog::askSave()
+std::optional<QString> FileDialog::askSave(const QString &offeredName)
 {
-    return ask(true);
+    return ask(true, offeredName);
 }
 
 void FileDialog::setAnswerer(Answerer replacement)
@@ -38,7 +40,7 @@ void FileDialog::setAnswerer(Answerer replacement)
     answerer() = std::move(replacement);
 }
 
-std::optional<QString> FileDialog::ask(bool save)
+std::optional<QString> FileDialog::ask(bool save, const QString &offeredName)
 {
     if (!m_dialog) {
         m_dialog = new QFileDialog(m_owner);
@@ -52,7 +54,10 @@ std::optional<QString> FileDialog::ask(bool save)
     m_dialog->setDirectory(ApplicationInfo::applicationFolder());
     // The application folder is only where the first choice starts; after that the name
     // chosen last is offered again, in its own folder.
-    if (!m_lastChosen.isEmpty())
+    if (!offeredName.isEmpty())
+        m_dialog->selectFile(m_lastChosen.isEmpty() ? offeredName
+                                                    : QFileInfo(m_lastChosen).dir().filePath(offeredName));
+    else if (!m_lastChosen.isEmpty())
         m_dialog->selectFile(m_lastChosen);
 
     std::optional<QString> chosen;

@@ -22,7 +22,8 @@ public:
     // The chosen full path exactly as chosen (no extension is added), or nothing when the
     // user cancels.
     std::optional<QString> askOpen();
-    std::optional<QString> askSave();
+    // offeredName, when given, is the name the dialog proposes, in the folder chosen last.
+    std::optional<QString> askSave(const QString &offeredName = {});
 
     // Tests answer in place of a person: the answerer sees the dialog ready to be shown
     // and returns a path to accept or nothing to cancel. An empty answerer restores the
@@ -31,7 +32,7 @@ public:
     static void setAnswerer(Answerer replacement);
 
 private:
-    std::optional<QString> ask(bool save);
+    std::optional<QString> ask(bool save, const QString &offeredName = {});
 
     QWidget *m_owner;
     QString m_nameFilter;

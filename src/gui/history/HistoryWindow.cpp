@@ -143,6 +143,8 @@ QWidget *HistoryWindow::createRunsPart()
     fitColumn(m_runsView, RunsModel::Outcome, QStringLiteral("interrupted"));
     for (int column : {RunsModel::Pages, RunsModel::Accepted, RunsModel::Refused, RunsModel::Failed})
         fitColumn(m_runsView, column, QStringLiteral("0000000"));
+    // No longer the last column, which stretches: room for a usual site address.
+    fitColumn(m_runsView, RunsModel::Site, QStringLiteral("https://www.sunnygarden.example/"));
     connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::runSelected);
 
     m_resubmit = new QPushButton(QStringLiteral("Resubmit Not Accepted"), part);

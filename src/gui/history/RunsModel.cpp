@@ -1,5 +1,7 @@
 #include "gui/history/RunsModel.h"
 
+#include "core/indexnow/IndexNowResponse.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -64,11 +66,15 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const
         return {};
     const RunRecord &run = m_runs.at(index.row());
     if (role == Qt::TextAlignmentRole) {
-        const bool number = index.column() != Started && index.column() != Outcome && index.column() != Site;
+        const bool number = index.column() != Started && index.column() != Outcome && index.column() != Site
+                            && index.column() != IndexNow;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role == Qt::ToolTipRole && index.column() == Site)
         return run.start.title.isEmpty() ? run.start.url : run.start.title + QStringLiteral("\n") + run.start.url;
+    // The whole sentence, for a column too narrow to show it.
+    if (role == Qt::ToolTipRole && index.column() == IndexNow)
+        return indexNowText(run);
     if (role != Qt::DisplayRole)
         return {};
     switch (Column(index.column())) {
@@ -80,6 +86,7 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const
     case Refused: return run.refused;
     case Failed: return run.failed;
     case Site: return run.start.url;
+    case IndexNow: return indexNowText(run);
     case ColumnCount: break;
     }
     return {};
@@ -89,8 +96,8 @@ QVariant RunsModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const Titles[ColumnCount] = {"Run",      "Started", "Outcome", "Pages",
-                                                    "Accepted", "Refused", "Failed",  "Site"};
+    static const char *const Titles[ColumnCount] = {"Run",     "Started", "Outcome", "Pages",   "Accepted",
+                                                    "Refused", "Failed",  "Site",    "IndexNow"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
 }
 
@@ -102,4 +109,11 @@ QString RunsModel::localTime(const QDateTime &time)
     const QDateTime local = time.toLocalTime();
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + local.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString RunsModel::indexNowText(const RunRecord &run)
+{
+    if (run.indexNowStatus)
+        return QStringLiteral("%1 %2").arg(*run.indexNowStatus).arg(IndexNowResponse::text(*run.indexNowStatus));
+    return run.indexNowError;
 }

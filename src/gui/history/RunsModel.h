@@ -22,6 +22,8 @@ public:
         Refused,
         Failed,
         Site,
+        // Blank for a run that sent no IndexNow request.
+        IndexNow,
         ColumnCount
     };
 
@@ -42,6 +44,8 @@ public:
 
     // The start time as the person's own clock and locale show it.
     static QString localTime(const QDateTime &time);
+    // The IndexNow answer's status and what it means, or why there was none.
+    static QString indexNowText(const RunRecord &run);
 
 private:
     QList<RunRecord> m_runs;

@@ -4,6 +4,7 @@
 
 #include "gui/about/frmAbout.h"
 #include "gui/history/HistoryWindow.h"
+#include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/tools/MetaMaker.h"
@@ -34,6 +35,7 @@ Shell::Shell(QObject *parent)
 
 Shell::~Shell()
 {
+    delete m_indexNow;
     delete m_history;
     delete m_about;
     delete m_metaMaker;
@@ -97,9 +99,18 @@ HistoryWindow *Shell::showHistory()
     });
 }
 
+IndexNowWindow *Shell::showIndexNow()
+{
+    IndexNowWindow *window = showOnce(m_indexNow, [] { return new IndexNowWindow; });
+    // Read at every showing: the default key location follows the address typed since.
+    if (FrmMain *main = mainWindow())
+        window->setSiteAddress(main->fieldText(QStringLiteral("TxtPostUrl")));
+    return window;
+}
+
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_history, m_about, m_metaMaker, m_settings, m_update, m_main};
+    const QList<QWidget *> windows{m_indexNow, m_history, m_about, m_metaMaker, m_settings, m_update, m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

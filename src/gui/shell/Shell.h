@@ -5,6 +5,7 @@
 
 class FrmMain;
 class HistoryWindow;
+class IndexNowWindow;
 class MetaMaker;
 class Settings;
 class Update;
@@ -30,6 +31,7 @@ public:
     MetaMaker *showMetaMaker();
     frmAbout *showAbout();
     HistoryWindow *showHistory();
+    IndexNowWindow *showIndexNow();
 
     // Closes every loaded window except the one given (the window that is already closing).
     void unloadAllExcept(const QObject *closing);
@@ -47,4 +49,5 @@ private:
     QPointer<MetaMaker> m_metaMaker;
     QPointer<frmAbout> m_about;
     QPointer<HistoryWindow> m_history;
+    QPointer<IndexNowWindow> m_indexNow;
 };

@@ -236,3 +236,98 @@ TEST_F(RunRecordingTest, ARunOverAChangedDatabaseCannotResume)
     ASSERT_FALSE(resume);
     EXPECT_TRUE(resume.error().contains("changed")) << resume.error().toStdString();
 }
+
+namespace {
+
+const QByteArray SandboxKey = "0123456789abcdef0123456789abcdef";
+
+struct NotifyCase {
+    const char *name;
+    // The [indexnow] entries; the endpoint is the test server's.
+    QByteArray entries;
+    // The site address, after the test server's base when it starts with "/".
+    QString address;
+    bool stopAtFirstPage;
+    bool sent;
+    std::optional<int> status;
+    bool error;
+};
+
+const NotifyCase NotifyCases[] = {
+    {"ticked", "onsubmit=1\nkey=" + SandboxKey, "/tea/", false, true, 202, false},
+    {"unticked", "onsubmit=0\nkey=" + SandboxKey, "/tea/", false, false, std::nullopt, false},
+    {"no key", "onsubmit=1\nkey=", "/tea/", false, false, std::nullopt, false},
+    {"address IndexNow refuses", "onsubmit=1\nkey=" + SandboxKey, "ftp://tea.example/", false, false, std::nullopt,
+     true},
+    {"stopped run", "onsubmit=1\nkey=" + SandboxKey, "/tea/", true, false, std::nullopt, false},
+};
+
+} // namespace
+
+TEST_F(RunRecordingTest, ACompletedRunNotifiesIndexNowAfterTheSearchEnginesWhenTheSettingsAskForIt)
+{
+    ASSERT_TRUE(server.serveIndexNowKey(SandboxKey.toStdString()));
+    const QString base = QString::fromStdString(server.baseUrl());
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
+                               (page(1) + "\r\n" + page(2) + "\r\n").toUtf8());
+    for (const NotifyCase &c : NotifyCases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/settings.ini",
+                                   "[inet]\ntimeout=2\n[indexnow]\nendpoint=" + base.toUtf8() + "/indexnow\n"
+                                       + c.entries + "\n");
+        view.fields.url = c.address.startsWith('/') ? base + c.address : c.address;
+        view.onProgress = [&](qsizetype done) {
+            if (c.stopAtFirstPage && done == 1)
+                run.Stop();
+        };
+        const std::size_t before = server.requestCount();
+        const std::size_t notifiedBefore = server.indexNowSubmissions().size();
+        run.Submit();
+        ASSERT_TRUE(runEnded());
+        view.onProgress = nullptr;
+        const qint64 runId = recording.runId().value_or(0);
+        // Once the search-engine answer is in and nothing is pending, nothing more is sent.
+        RunHistory history(openHistory());
+        std::optional<RunRecord> record;
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] {
+            const auto read = history.run(runId);
+            record = read ? read.value() : std::nullopt;
+            const bool answered = c.stopAtFirstPage || (record && record->searchEnginesStatus);
+            const bool notified = !(c.sent || c.error)
+                                  || (record && (record->indexNowStatus || !record->indexNowError.isEmpty()));
+            return record && record->outcome != RunOutcome::Running && answered && notified
+                   && !recording.indexNow().isPending();
+        }));
+
+        const auto requests = server.requests();
+        // The server's own fetch of the key file, while it checks the submission, is no request of the run.
+        const std::string keyFile = "/" + SandboxKey.toStdString() + ".txt";
+        std::optional<std::size_t> searchEngines;
+        std::vector<std::size_t> indexNow;
+        std::size_t last = 0;
+        for (std::size_t i = before; i < requests.size(); ++i) {
+            if (requests[i].path != keyFile)
+                last = i;
+            if (requests[i].path == "/cgi-bin/submit/sitesubmitter.cgi")
+                searchEngines = i;
+            if (requests[i].path == "/indexnow")
+                indexNow.push_back(i);
+        }
+        ASSERT_EQ(indexNow.size(), c.sent ? 1U : 0U);
+        EXPECT_EQ(record->indexNowStatus, c.status);
+        EXPECT_EQ(!record->indexNowError.isEmpty(), c.error) << record->indexNowError.toStdString();
+        if (!c.sent)
+            continue;
+        // Exactly one, the last request of the run, begun after the search-engine answer.
+        ASSERT_TRUE(searchEngines);
+        EXPECT_EQ(indexNow.front(), last);
+        EXPECT_GE(requests[indexNow.front()].started, requests[*searchEngines].ended);
+        const auto notified = server.indexNowSubmissions();
+        ASSERT_EQ(notified.size(), notifiedBefore + 1);
+        const SandboxIndexNow::Received &received = notified.back();
+        EXPECT_EQ(received.host, "127.0.0.1");
+        EXPECT_EQ(received.key, SandboxKey.toStdString());
+        EXPECT_EQ(received.keyLocation, server.baseUrl() + "/" + SandboxKey.toStdString() + ".txt");
+        EXPECT_EQ(received.urls, std::vector<std::string>{view.fields.url.toStdString()});
+    }
+}

@@ -164,7 +164,8 @@ TEST_F(HistoryAccess, OpensFromTheOptionsMenuOnceAfterTheItemsBeforeIt)
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();
     const QList<QAction *> options = main->findChild<QMenu *>("mnuOptins")->actions();
-    ASSERT_EQ(options.size(), 3);
+    // Commands added later come after it.
+    ASSERT_GE(options.size(), 3);
     EXPECT_EQ(options.at(0)->objectName(), "mnuMeta");
     EXPECT_EQ(options.at(1)->objectName(), "mnuSettings");
     EXPECT_EQ(options.at(2)->objectName(), "mnuHistory");

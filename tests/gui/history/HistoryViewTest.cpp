@@ -1,5 +1,6 @@
 #include "HistoryWindowFixture.h"
 
+#include "core/indexnow/IndexNowResponse.h"
 #include "gui/history/RunsModel.h"
 #include "gui/history/TargetsModel.h"
 #include "support/TestEnvironment.h"
@@ -48,6 +49,39 @@ TEST_F(HistoryView, ListsTheRunsNewestFirstWithTheirCounts)
     EXPECT_EQ(runs()->headerData(RunsModel::Started, Qt::Horizontal).toString(), "Started");
     // The newest run is the one shown at first.
     EXPECT_EQ(window->selectedRunId(), third);
+}
+
+TEST_F(HistoryView, ShowsWhatIndexNowAnsweredEachRun)
+{
+    struct Case {
+        std::optional<int> status;
+        QString error;
+        QString shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}, {}},
+        {202, {}, "202 " + IndexNowResponse::text(202)},
+        {403, {}, "403 " + IndexNowResponse::text(403)},
+        {std::nullopt, "Couldn't connect to server", "Couldn't connect to server"},
+    };
+    for (const Case &c : cases) {
+        RunRecorder recorder(historyPath());
+        ASSERT_TRUE(recorder.beginRun(siteRun(1)));
+        recorder.recordTarget(accepted(1));
+        recorder.endRun(RunOutcome::Completed);
+        if (c.status || !c.error.isEmpty())
+            recorder.recordIndexNow(c.status, c.error);
+    }
+    openWindow();
+
+    ASSERT_EQ(runs()->rowCount(), int(std::size(cases)));
+    EXPECT_EQ(runs()->headerData(RunsModel::IndexNow, Qt::Horizontal).toString(), "IndexNow");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        // Newest first.
+        const int row = int(std::size(cases)) - 1 - i;
+        EXPECT_EQ(cell(runs(), row, RunsModel::IndexNow), cases[i].shown);
+        EXPECT_EQ(runs()->index(row, RunsModel::IndexNow).data(Qt::ToolTipRole).toString(), cases[i].shown);
+    }
 }
 
 TEST_F(HistoryView, ShowsTheStartOfARunInLocalTime)

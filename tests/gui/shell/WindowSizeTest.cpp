@@ -1,5 +1,6 @@
 #include "core/settings/ProgramSettings.h"
 #include "gui/about/frmAbout.h"
+#include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
@@ -43,6 +44,7 @@ const Window Windows[] = {
     {"frmAbout", [](Shell &shell) -> QWidget * { return shell.showAbout(); }, {400, 196}},
     {"Update", [](Shell &shell) -> QWidget * { return shell.showUpdate(); }, {424, 189}},
     {"All_Done", [](Shell &shell) -> QWidget * { return openSummary(shell); }, {312, 213}},
+    {"IndexNowWindow", [](Shell &shell) -> QWidget * { return shell.showIndexNow(); }, {540, 424}},
 };
 
 // The client area of the main window is drawn below its menu bar.

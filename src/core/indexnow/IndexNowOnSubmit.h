@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/indexnow/IndexNowSettings.h"
+#include "core/indexnow/IndexNowSubmission.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class SubmissionRun;
+
+// "Also notify IndexNow on Submit!": after a completed run, the site's address goes to the
+// IndexNow service once. It waits for the run's search-engine request to end, so that every
+// request of the run itself leaves exactly as it does without the notification. A stopped
+// run, the box unticked or no key: nothing is sent.
+class IndexNowOnSubmit : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Outcome {
+        // The service's status; unset when nothing was sent or no answer came.
+        std::optional<int> httpStatus;
+        // Why nothing was sent or no answer came; empty with a status.
+        QString error;
+        // The outcome in one sentence for the user.
+        QString text;
+    };
+
+    explicit IndexNowOnSubmit(SubmissionRun &run, QObject *parent = nullptr);
+
+    // The last run's notification is still to come: it waits for the search-engine answer or
+    // for the service's.
+    bool isPending() const { return m_due.has_value() || m_submission; }
+    // Gives a pending notification up; finished follows before this returns.
+    void stop();
+
+signals:
+    // Once for each completed run whose settings asked for a notification, sent or not.
+    void finished(const IndexNowOnSubmit::Outcome &outcome);
+
+private:
+    void onStarted();
+    void onSearchEnginesFinished();
+    void onEnded(bool completed);
+    void send(const IndexNowSettings &settings);
+    void onBatchFinished(const IndexNowBatchOutcome &batch);
+
+    SubmissionRun &m_run;
+    // The run's own snapshot: the fields may change once it has begun.
+    QString m_address;
+    bool m_searchEnginesEnded = false;
+    // Read when the run completed; kept until the search-engine request has ended.
+    std::optional<IndexNowSettings> m_due;
+    QPointer<IndexNowSubmission> m_submission;
+    std::optional<Outcome> m_answer;
+};

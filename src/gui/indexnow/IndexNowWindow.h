@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class FileDialog;
+class Inet;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Sets up IndexNow: the site's key, the file that proves it, the service, and whether every
+// completed "Submit!" also announces the site there. The values take effect at the next run,
+// which reads them itself.
+class IndexNowWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit IndexNowWindow(QWidget *parent = nullptr);
+    ~IndexNowWindow() override;
+
+    // The main window's address, from which the default key location follows.
+    void setSiteAddress(const QString &address);
+
+    void cmdGenerate_Click();
+    void cmdSaveKeyFile_Click();
+    void cmdCheckKeyFile_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void Form_Load();
+    // Where the key file is looked for when the location field is left empty; empty when
+    // the main window holds no site address.
+    QString defaultKeyLocation() const;
+    void showDefaultKeyLocation();
+    void showCheckResult(const QString &text);
+
+    QString m_siteAddress;
+    QLineEdit *m_txtKey;
+    QLineEdit *m_txtKeyLocation;
+    QLineEdit *m_txtEndpoint;
+    QCheckBox *m_chkOnSubmit;
+    QPushButton *m_cmdCheckKeyFile;
+    QPlainTextEdit *m_txtCheckResult;
+    Inet *m_inet;
+    std::unique_ptr<FileDialog> m_fileDialog;
+    bool m_checking = false;
+};
