@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/submission/EngineList.h"
+
+#include <QStringList>
+
+// What changed from one engine database to another, entry by entry. Entries are compared as
+// sets of their exact text, so moving an entry or repeating it is no change; each changed
+// entry appears once, where it first stands in its file.
+struct DatabaseDiff {
+    // In the newer list and not in the older, in the newer list's order.
+    QStringList added;
+    // In the older list and not in the newer, in the older list's order.
+    QStringList removed;
+
+    static DatabaseDiff between(const EngineList &older, const EngineList &newer);
+    // Every distinct entry of list, added: the change from no database at all.
+    static DatabaseDiff from(const EngineList &list);
+};
