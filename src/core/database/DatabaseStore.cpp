@@ -251,8 +251,19 @@ HistoryResult<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
     }
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
     const QString prefix = name.toLower();
-    if (found.value().isEmpty() && hex.match(prefix).hasMatch())
+    if (found.value().isEmpty() && hex.match(prefix).hasMatch()) {
         found = m_table.withSha256Prefix(prefix);
+        // A restore shares its digest with the version it came from: the bytes are one, and
+        // the newest of the versions that hold them stands for them.
+        if (found) {
+            QSet<QString> seen;
+            found.value().removeIf([&seen](const DatabaseVersion &version) {
+                const bool older = seen.contains(version.sha256);
+                seen.insert(version.sha256);
+                return older;
+            });
+        }
+    }
     if (!found)
         return found;
     if (auto refused = markLive(found.value()))

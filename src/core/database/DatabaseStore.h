@@ -60,8 +60,9 @@ public:
     // Nothing in the value when lot.vl is missing (or unreadable).
     HistoryResult<std::optional<DatabaseVersion>> liveVersion();
     // The versions a name given by a person stands for: the one with that id when the name is
-    // a number and such a version exists, else those whose SHA-256 begins with it (any case).
-    // One is a match; none or several, the caller says which.
+    // a number and such a version exists, else those whose SHA-256 begins with it (any case;
+    // of versions with the same bytes, the newest). One is a match; none or several, the
+    // caller says which.
     HistoryResult<QList<DatabaseVersion>> named(const QString &name);
 
     // The list a version holds, read from its kept file.
