@@ -1,6 +1,10 @@
 #include "core/database/DatabaseDiff.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,31 @@ QStringList missingFrom(const EngineList &list, const QSet<QString> &other)
     return missing;
 }
 
+// The distinct hashes of a list's entries, in order.
+std::vector<size_t> hashesOf(const EngineList &list)
+{
+    std::vector<size_t> hashes;
+    hashes.reserve(std::size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        hashes.push_back(qHash(list.at(i)));
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    return hashes;
+}
+
+// How many of the sorted values of from are missing from the sorted values of other.
+qint64 missingCount(const std::vector<size_t> &from, const std::vector<size_t> &other)
+{
+    qint64 missing = 0;
+    auto found = other.begin();
+    for (const size_t value : from) {
+        found = std::lower_bound(found, other.end(), value);
+        if (found == other.end() || *found != value)
+            ++missing;
+    }
+    return missing;
+}
+
 } // namespace
 
 DatabaseDiff DatabaseDiff::between(const EngineList &older, const EngineList &newer)
@@ -38,4 +67,18 @@ DatabaseDiff DatabaseDiff::between(const EngineList &older, const EngineList &ne
 DatabaseDiff DatabaseDiff::from(const EngineList &list)
 {
     return {missingFrom(list, {}), {}};
+}
+
+DatabaseDiff::Counts DatabaseDiff::countsBetween(const EngineList &older, const EngineList &newer)
+{
+    const std::vector<size_t> before = hashesOf(older);
+    const std::vector<size_t> after = hashesOf(newer);
+    return {missingCount(after, before), missingCount(before, after)};
+}
+
+DatabaseDiff::Counts DatabaseDiff::countsFrom(const EngineList *older, const EngineList &newer)
+{
+    if (older)
+        return countsBetween(*older, newer);
+    return {qint64(hashesOf(newer).size()), 0};
 }

@@ -63,9 +63,9 @@ QString missingFile(const DatabaseVersion &version, const QString &path)
 
 // The change from a kept version's list to list; all of list added when there is none or its
 // file is gone.
-DatabaseDiff changeFrom(const std::optional<EngineList> &older, const EngineList &list)
+DatabaseDiff::Counts changeFrom(const std::optional<EngineList> &older, const EngineList &list)
 {
-    return older ? DatabaseDiff::between(*older, list) : DatabaseDiff::from(list);
+    return DatabaseDiff::countsFrom(older ? &*older : nullptr, list);
 }
 
 } // namespace
@@ -162,7 +162,8 @@ HistoryResult<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &by
     const auto newest = m_table.newest();
     if (!newest)
         return failed<DatabaseVersion>(newest.error());
-    const DatabaseDiff change = changeFrom(newest.value() ? loadKept(newest.value()->sha256) : std::nullopt, list);
+    const DatabaseDiff::Counts change = changeFrom(newest.value() ? loadKept(newest.value()->sha256) : std::nullopt,
+                                                   list);
     const DatabaseCounts counts = DatabaseContent::countsOf(list);
     DatabaseVersion version;
     version.sha256 = sha256;
@@ -171,8 +172,8 @@ HistoryResult<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &by
     version.pages = counts.pages;
     version.webAddresses = counts.webAddresses;
     version.parent = parent;
-    version.added = change.added.size();
-    version.removed = change.removed.size();
+    version.added = change.added;
+    version.removed = change.removed;
     const auto id = m_table.insert(version);
     if (!id)
         return failed<DatabaseVersion>(id.error());
@@ -338,9 +339,10 @@ HistoryResult<LiveChange> DatabaseStore::record(const QByteArray &bytes, Version
         change.removed = change.version.removed;
         return change;
     }
-    const DatabaseDiff fromLive = changeFrom(previousLive.isEmpty() ? std::nullopt : loadKept(previousLive), list);
-    change.added = fromLive.added.size();
-    change.removed = fromLive.removed.size();
+    const DatabaseDiff::Counts fromLive = changeFrom(previousLive.isEmpty() ? std::nullopt : loadKept(previousLive),
+                                                     list);
+    change.added = fromLive.added;
+    change.removed = fromLive.removed;
     return change;
 }
 

@@ -7,25 +7,23 @@
 
 namespace {
 
-// One row per address and run first, so that a page listed twice in a run counts that run
-// once; max(position) is the only min/max there, so SQLite takes the bare status and error from
-// the page's last try in the run. The window then walks each address's runs newest first: the
-// row of its failedRuns-th newest run holds, in its running sum, the accepted tries of all of
-// them, and in first_value what its newest run said.
+// One window over the targets, one sort: each address's tries newest run first, the tries of
+// one run being peers. dense_rank() numbers its runs back from the newest; at a try of its
+// failedRuns-th newest run, the running sum holds the accepted tries of all those runs (peers
+// included, so a page listed twice in a run counts that run as accepted when either try was),
+// and first_value what its newest run said. A run with the page listed twice gives two such
+// rows; the caller keeps one.
 QString deadPagesQuery()
 {
     return QStringLiteral(R"(
-        WITH per_run AS (
-            SELECT address, run_id, sum(NOT (%1)) AS accepted_tries, max(position), http_status, error
-            FROM targets GROUP BY address, run_id)
         SELECT address, last_run, last_status, last_error FROM (
             SELECT address,
-                   row_number() OVER newest_first AS recency,
-                   sum(accepted_tries) OVER newest_first AS accepted_since,
+                   dense_rank() OVER newest_first AS recency,
+                   sum(NOT (%1)) OVER newest_first AS accepted_since,
                    first_value(run_id) OVER newest_first AS last_run,
                    first_value(http_status) OVER newest_first AS last_status,
                    first_value(error) OVER newest_first AS last_error
-            FROM per_run
+            FROM targets
             WINDOW newest_first AS (PARTITION BY address ORDER BY run_id DESC))
         WHERE recency = ? AND accepted_since = 0)")
         .arg(TargetVerdicts::notAcceptedCondition());

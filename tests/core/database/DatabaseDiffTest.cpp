@@ -24,9 +24,14 @@ TEST(DatabaseDiffTest, ComparesEntriesAsSetsAndListsThemInFileOrder)
         {"case counts", "http://A.example\r\n", "http://a.example\r\n", {"http://a.example"}, {"http://A.example"}},
     };
     for (const DiffCase &c : cases) {
-        const DatabaseDiff diff = DatabaseDiff::between(EngineList::parse(c.older), EngineList::parse(c.newer));
+        const EngineList older = EngineList::parse(c.older);
+        const EngineList newer = EngineList::parse(c.newer);
+        const DatabaseDiff diff = DatabaseDiff::between(older, newer);
         EXPECT_EQ(diff.added, c.added) << c.name;
         EXPECT_EQ(diff.removed, c.removed) << c.name;
+        const DatabaseDiff::Counts counts = DatabaseDiff::countsBetween(older, newer);
+        EXPECT_EQ(counts.added, c.added.size()) << c.name;
+        EXPECT_EQ(counts.removed, c.removed.size()) << c.name;
     }
 }
 
@@ -35,6 +40,9 @@ TEST(DatabaseDiffTest, FromNothingEveryDistinctEntryIsAdded)
     const DatabaseDiff diff = DatabaseDiff::from(EngineList::parse("b\r\na\r\nb\r\n"));
     EXPECT_EQ(diff.added, QStringList({"b", "a"}));
     EXPECT_TRUE(diff.removed.isEmpty());
+    const DatabaseDiff::Counts counts = DatabaseDiff::countsFrom(nullptr, EngineList::parse("b\r\na\r\nb\r\n"));
+    EXPECT_EQ(counts.added, 2);
+    EXPECT_EQ(counts.removed, 0);
 }
 
 } // namespace
