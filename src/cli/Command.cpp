@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/Console.h"
+#include "cli/Database.h"
 #include "cli/ExitStatus.h"
 #include "cli/History.h"
 #include "cli/IndexNow.h"
@@ -23,6 +24,7 @@ const std::vector<std::unique_ptr<Command>> &Command::commands()
         list.push_back(std::make_unique<Submit>());
         list.push_back(std::make_unique<UpdateDatabase>());
         list.push_back(std::make_unique<History>());
+        list.push_back(std::make_unique<Database>());
         list.push_back(std::make_unique<IndexNow>());
         return list;
     }();
@@ -45,6 +47,12 @@ QString Command::usage()
         "                      [--database PATH] [--not-accepted-from RUN | --resume RUN] [--json]\n"
         "  velocast-cli update-database\n"
         "  velocast-cli history [RUN] [--not-accepted] [--format table|csv|json]\n"
+        "  velocast-cli database list [--json | --csv]\n"
+        "  velocast-cli database diff [A [B]]\n"
+        "  velocast-cli database use A\n"
+        "  velocast-cli database prune [--failed-runs K] [--dry-run]\n"
+        "  velocast-cli database import FILE\n"
+        "  velocast-cli database export FILE\n"
         "  velocast-cli indexnow key [--write DIR] [--save]\n"
         "  velocast-cli indexnow check [--key KEY] [--key-location URL | --site URL]\n"
         "  velocast-cli indexnow submit (URL... | --from-file FILE | --sitemap URL) [--key KEY]\n"
@@ -57,6 +65,12 @@ QString Command::usage()
         "                   submission file saved by Velocast), then from the options.\n"
         "  update-database  Download the engine database (lot.vl).\n"
         "  history          List the recorded runs, newest first, or the pages of run RUN.\n"
+        "  database         The kept versions of the engine database: list them (newest first, * the\n"
+        "                   live one, ! one without a web address), show what B adds (+) and removes (-)\n"
+        "                   against A (default: the live version against the one before it), make A the\n"
+        "                   engine database again, prune the pages that failed in each of their last K\n"
+        "                   runs (3), import a list of your own, or export the engine database. A\n"
+        "                   version is named by its number or the beginning of its SHA-256.\n"
         "  indexnow key     Make a new IndexNow key and print it.\n"
         "  indexnow check   Fetch the key file and tell whether it holds the key.\n"
         "  indexnow submit  Announce the addresses to the IndexNow service: one request per host\n"
@@ -73,6 +87,10 @@ QString Command::usage()
         "Options of history:\n"
         "  --not-accepted           Only the pages of RUN that did not accept the record.\n"
         "  --format FORMAT          table (the default), csv or json.\n"
+        "Options of database:\n"
+        "  --json, --csv            list: one JSON object per version, or CSV.\n"
+        "  --failed-runs K          prune: runs in a row a page must have failed in (3).\n"
+        "  --dry-run                prune: only list the pages; write nothing.\n"
         "Options of indexnow:\n"
         "  --write DIR              Also write the key file DIR/KEY.txt, holding only the key.\n"
         "  --save                   Store the new key in the settings (and clear a stored key\n"
@@ -87,7 +105,7 @@ QString Command::usage()
         "\n"
         "Exit status: 0 the run completed and every page accepted (or the command succeeded);\n"
         "1 a page refused or failed (or the command failed); 2 usage error, details refused or\n"
-        "no such run; 3 no engine database; 130 stopped by SIGINT or SIGTERM.\n");
+        "no such run or version; 3 no engine database; 130 stopped by SIGINT or SIGTERM.\n");
 }
 
 QString Command::version()

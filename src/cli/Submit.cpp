@@ -165,7 +165,8 @@ int Submit::execute(const QStringList &arguments)
         if (!targets || targets->isEmpty()) {
             Console::err(QStringLiteral("The engine database %1 is missing or empty, so there is nowhere to submit "
                                         "your site.\nRun \"velocast-cli update-database\" to download it, then submit "
-                                        "again.\n")
+                                        "again.\nOr import a list of your own with \"velocast-cli database import "
+                                        "FILE\".\n")
                              .arg(QDir::toNativeSeparators(path)));
             return ExitStatus::NoDatabase;
         }

@@ -23,8 +23,21 @@ int UpdateDatabase::execute(const QStringList &arguments)
         Console::err(QStringLiteral("The engine database was not updated. ") + *result.failure + QLatin1Char('\n'));
         return ExitStatus::Failure;
     }
+    if (result.versionProblem)
+        Console::err(*result.versionProblem + QLatin1Char('\n'));
     // Counted as a run will read it, so the number is the pages the next submit posts to.
     const std::optional<EngineList> list = LoadEngineList();
-    Console::out(QStringLiteral("Engine database updated: %1 pages\n").arg(list ? list->size() : 0));
+    const qsizetype pages = list ? list->size() : 0;
+    if (!result.change) {
+        Console::out(QStringLiteral("Engine database updated: %1 pages\n").arg(pages));
+        return ExitStatus::Success;
+    }
+    Console::out(QStringLiteral("Engine database updated: %1 pages (+%2, -%3)\n")
+                     .arg(pages)
+                     .arg(result.change->added)
+                     .arg(result.change->removed));
+    if (result.change->version.hasNoWebAddress())
+        Console::err(QStringLiteral("Warning: the new engine database holds no web address; a run over it posts to "
+                                    "nothing. \"velocast-cli database use\" brings back an earlier one.\n"));
     return ExitStatus::Success;
 }

@@ -169,6 +169,7 @@ TEST_F(CliCommandLineTest, MissingDatabaseSaysHowToDownloadIt)
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_TRUE(result.err.contains("missing or empty")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("velocast-cli update-database")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("velocast-cli database import FILE")) << result.err.toStdString();
 
     const auto elsewhere = CliProcess::run(QStringList{"submit", "--database", TestEnvironment::home() + "/none.vl"}
                                            + detailOptions(goodDetails()));

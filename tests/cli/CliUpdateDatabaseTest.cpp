@@ -18,7 +18,7 @@ TEST_F(CliUpdateDatabaseTest, DownloadsLotVlAndCountsItsPages)
     const auto result = CliProcess::run({"update-database"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, "Engine database updated: 25 pages\n");
+    EXPECT_EQ(result.out, "Engine database updated: 25 pages (+25, -0)\n");
     EXPECT_TRUE(result.err.isEmpty());
     QFile file(DatabaseFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

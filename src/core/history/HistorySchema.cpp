@@ -54,6 +54,29 @@ QStringList statements()
             bytes_received INTEGER,
             answer_excerpt TEXT,
             PRIMARY KEY (run_id, position)))"),
+        // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_versions (
+            id INTEGER PRIMARY KEY,
+            sha256 TEXT NOT NULL,
+            saved_at TEXT NOT NULL,
+            source TEXT NOT NULL
+                CHECK (source IN ('download', 'found', 'restored', 'pruned', 'imported')),
+            pages INTEGER NOT NULL,
+            web_addresses INTEGER NOT NULL,
+            parent INTEGER REFERENCES database_versions(id) ON DELETE SET NULL,
+            added INTEGER NOT NULL,
+            removed INTEGER NOT NULL))"),
+        // Naming a version by its digest, and finding whether bytes are known already.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
+        // Retention removes rows that a later version names as its parent.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_parent ON database_versions(parent)"),
+        // What lot.vl held when the program last looked, so that opening the versions does not
+        // read and hash a file of tens of megabytes when its size and time are unchanged.
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_live (
+            id INTEGER PRIMARY KEY CHECK (id = 1),
+            sha256 TEXT NOT NULL,
+            size INTEGER NOT NULL,
+            modified_ns INTEGER NOT NULL))"),
         // Deleting a run would otherwise scan every run for children to detach.
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_parent ON runs(parent_run)"),
         // Only the targets worth a second look: "show not accepted" and "Resubmit Not

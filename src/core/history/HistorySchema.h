@@ -27,9 +27,19 @@
 //   total_ms (milliseconds from the request's start, fractions allowed), bytes_received,
 //   answer_excerpt (the first KiB of the answer as text). Accepted means state 12 with a 2xx
 //   status, refused state 12 with any other, failed state 11.
+// database_versions (since version 2): one row per engine database kept under databases/ as
+//   <sha256>.vl, newest has the highest id. id, sha256 (of the file's bytes, lower-case hex),
+//   saved_at (as runs.started_at), source ('download', 'found' (a lot.vl the program did not
+//   write, seen when the versions were opened), 'restored', 'pruned', 'imported'), pages
+//   (entries as a run reads them), web_addresses (entries beginning with http:// or https://),
+//   parent (the version a restored or pruned one was made from; NULL once that one is gone),
+//   added, removed (distinct entries against the version before it when it was saved; all of
+//   them added for the first).
+// database_live: at most one row, what lot.vl held when last looked at: sha256, size and
+//   modified_ns (its modification time in nanoseconds since 1970).
 namespace HistorySchema {
 
-constexpr int Version = 1;
+constexpr int Version = 2;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 std::optional<QString> ensure(const QSqlDatabase &database);

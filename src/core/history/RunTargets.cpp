@@ -1,9 +1,6 @@
 #include "core/history/RunTargets.h"
 
-#include "core/update/DatabaseFilePath.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "core/database/DatabaseLocations.h"
 
 namespace {
 
@@ -28,12 +25,12 @@ HistoryResult<RunRecord> recordedRun(const RunHistory &history, qint64 runId)
     return *run.value();
 }
 
-// The database text a run over lot.vl read, found by its digest: lot.vl itself when it has not
-// changed since, or the copy kept under that name.
+// The database text a run over lot.vl read, found by its digest: the version kept under that
+// name, or lot.vl itself when it has not changed since.
 std::optional<EngineList> databaseNamed(const QString &sha256)
 {
-    const QString kept = QFileInfo(DatabaseFilePath()).dir().filePath(QStringLiteral("databases/%1.vl").arg(sha256));
-    for (const QString &path : {kept, DatabaseFilePath()}) {
+    const DatabaseLocations locations = DatabaseLocations::standard();
+    for (const QString &path : {locations.versionFile(sha256), locations.liveFile}) {
         std::optional<EngineList> list = LoadEngineList(path);
         if (list && list->sha256() == sha256)
             return list;

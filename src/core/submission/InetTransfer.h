@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/submission/TransferOutcome.h"
+#include "core/update/DatabaseSizeLimit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,8 +39,8 @@ public:
         std::optional<QByteArray> body;
     };
 
-    // Larger downloads are refused: the engine database is a short list of addresses.
-    static constexpr qint64 MaximumDownload = qint64{64} * 1024 * 1024;
+    // Larger downloads are refused: a download is the engine database.
+    static constexpr qint64 MaximumDownload = MaximumDatabaseBytes;
 
     using StateSink = std::function<void(int state)>;
 

@@ -11,7 +11,8 @@ namespace {
 
 const QString MissingDatabaseMessage = QStringLiteral(
     "The engine database is missing or empty, so there is nowhere to submit your site.\n"
-    "Click \"Update Database\" on the Welcome tab to download it, then press \"Submit!\" again.");
+    "Click \"Update Database\" on the Welcome tab to download it, then press \"Submit!\" again.\n"
+    "Or import a list of your own with \"Import…\" in the Engine Database window.");
 
 } // namespace
 

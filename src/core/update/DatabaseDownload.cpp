@@ -20,6 +20,13 @@ QString fetchFailure(const TransferOutcome &outcome)
         .arg(outcome.errorText);
 }
 
+DatabaseDownload::Result failed(const QString &reason)
+{
+    DatabaseDownload::Result result;
+    result.failure = reason;
+    return result;
+}
+
 } // namespace
 
 namespace DatabaseDownload {
@@ -43,17 +50,26 @@ Fetched fetch(Inet &inet)
 
 Result store(const QByteArray &body)
 {
+    // Opened before lot.vl is replaced, so that a lot.vl it has not seen yet is kept as 'found'.
+    auto versions = DatabaseStore::open();
     const QString path = DatabaseFilePath();
     if (const std::optional<QString> reason = SafeFile::write(path, body))
-        return Result{QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(path), *reason)};
-    return Result{};
+        return failed(QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(path), *reason));
+    Result result;
+    auto recorded = versions ? versions.value().recordLive(body, VersionSource::Download)
+                             : HistoryResult<LiveChange>::failure(versions.error());
+    if (recorded)
+        result.change = recorded.value();
+    else
+        result.versionProblem = QStringLiteral("The new database was not kept as a version: %1").arg(recorded.error());
+    return result;
 }
 
 Result run(Inet &inet)
 {
     const Fetched fetched = fetch(inet);
     if (!fetched.body)
-        return Result{fetchFailure(fetched.outcome)};
+        return failed(fetchFailure(fetched.outcome));
     return store(*fetched.body);
 }
 

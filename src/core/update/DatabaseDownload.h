@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/DatabaseStore.h"
 #include "core/submission/TransferOutcome.h"
 
 #include <QByteArray>
@@ -23,6 +24,12 @@ struct Fetched {
 struct Result {
     // Why there is no new lot.vl; nothing when the body is in place.
     std::optional<QString> failure;
+    // The body as a version of the engine database, and its change against the lot.vl before;
+    // nothing when it could not be kept as one.
+    std::optional<LiveChange> change;
+    // Why the body, though in place as lot.vl, was not kept as a version: the history could not
+    // be opened or written. It never stops the download.
+    std::optional<QString> versionProblem;
 
     bool stored() const { return !failure; }
 };
@@ -35,7 +42,7 @@ QString sourceAddress();
 Fetched fetch(Inet &inet);
 
 // Puts the body in place of lot.vl through the crash-safe write, so that a failure leaves
-// an existing lot.vl as it was.
+// an existing lot.vl as it was, and keeps it as a 'download' version.
 Result store(const QByteArray &body);
 
 // Fetch, then store; an existing lot.vl stays as it was on any failure.

@@ -467,6 +467,8 @@ TEST_F(SubmissionRunTest, AMissingOrEmptyDatabaseIsExplainedAndNothingIsSent)
     for (const QString &message : view.messages) {
         EXPECT_TRUE(message.contains("engine database is missing or empty")) << message.toStdString();
         EXPECT_TRUE(message.contains("Update Database"));
+        EXPECT_TRUE(message.endsWith("Or import a list of your own with \"Import…\" in the Engine Database window."))
+            << message.toStdString();
     }
     EXPECT_FALSE(view.running);
     EXPECT_FALSE(run.isRunning());

@@ -1,4 +1,5 @@
 #include "core/update/DatabaseDownload.h"
+#include "core/history/HistoryDatabase.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/TransferSettings.h"
 #include "core/shell/ApplicationInfo.h"
@@ -108,6 +109,34 @@ TEST_F(DatabaseDownloadTest, TheTwoStepsTellWhatTheFetchBroughtAndStoreIt)
 
     EXPECT_TRUE(DatabaseDownload::store(*fetched.body).stored());
     EXPECT_EQ(readDatabase(), *fetched.body);
+}
+
+TEST_F(DatabaseDownloadTest, EachNewListIsKeptAsAVersionAndAHistoryThatCannotOpenStopsNothing)
+{
+    server.setPage(DatabasePath, "http://a.example/cgi\r\nhttp://b.example/cgi\r\n");
+    for (const bool expectNew : {true, false}) {
+        const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+        ASSERT_TRUE(result.stored());
+        EXPECT_EQ(result.versionProblem, std::nullopt);
+        ASSERT_TRUE(result.change);
+        EXPECT_EQ(result.change->newVersion, expectNew);
+        EXPECT_EQ(result.change->version.source, VersionSource::Download);
+        EXPECT_EQ(result.change->added, expectNew ? 2 : 0);
+        EXPECT_EQ(readFile(DatabaseLocations::standard().versionFile(result.change->version.sha256)), readDatabase());
+    }
+
+    const QString history = HistoryDatabase::defaultPath();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(history + QLatin1String(suffix));
+    ASSERT_TRUE(QDir().mkpath(history));
+    server.setPage(DatabasePath, "http://c.example/cgi\r\n");
+    const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+    EXPECT_TRUE(result.stored());
+    EXPECT_EQ(readDatabase(), "http://c.example/cgi\r\n");
+    EXPECT_FALSE(result.change.has_value());
+    ASSERT_TRUE(result.versionProblem);
+    EXPECT_TRUE(result.versionProblem->contains(QDir::toNativeSeparators(history)))
+        << result.versionProblem->toStdString();
 }
 
 TEST_F(DatabaseDownloadTest, StoresExactlyTheBytesOfEachDownload)

@@ -1,0 +1,39 @@
+#include "cli/DatabaseCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+
+std::optional<DatabaseStore> DatabaseCommand::openStore()
+{
+    auto store = DatabaseStore::open();
+    if (!store) {
+        Console::err(QStringLiteral("The engine database versions cannot be opened: ") + store.error()
+                     + QLatin1Char('\n'));
+        return std::nullopt;
+    }
+    return std::move(store.value());
+}
+
+std::variant<DatabaseVersion, int> DatabaseCommand::versionNamed(DatabaseStore &store, const QString &name)
+{
+    const auto found = store.named(name);
+    if (!found) {
+        Console::err(found.error() + QLatin1Char('\n'));
+        return ExitStatus::Failure;
+    }
+    if (found.value().isEmpty())
+        return usageError(QStringLiteral("no database version is named %1 (see velocast-cli database list)").arg(name));
+    if (found.value().size() > 1) {
+        QStringList ids;
+        for (const DatabaseVersion &version : found.value())
+            ids.append(QString::number(version.id));
+        return usageError(QStringLiteral("%1 names more than one database version (%2); give more of the SHA-256")
+                              .arg(name, ids.join(QStringLiteral(", "))));
+    }
+    return found.value().first();
+}
+
+QString DatabaseCommand::changeText(qint64 added, qint64 removed)
+{
+    return QStringLiteral("+%1, -%2").arg(added).arg(removed);
+}

@@ -1,0 +1,78 @@
+#include "cli/DiffVersions.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+
+#include <algorithm>
+
+DiffVersions::DiffVersions()
+    : DatabaseCommand(QStringLiteral("database diff"),
+                      QStringLiteral("Show the addresses one version adds and removes against another."))
+{
+}
+
+int DiffVersions::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    if (const auto status = parse(parser, arguments))
+        return *status;
+    const QStringList names = parser.positionalArguments();
+    std::optional<DatabaseStore> store = openStore();
+    if (!store)
+        return ExitStatus::Failure;
+
+    std::optional<DatabaseVersion> newer;
+    if (names.size() == 2) {
+        const auto named = versionNamed(*store, names[1]);
+        if (const int *status = std::get_if<int>(&named))
+            return *status;
+        newer = std::get<DatabaseVersion>(named);
+    } else {
+        const auto live = store->liveVersion();
+        if (!live) {
+            Console::err(live.error() + QLatin1Char('\n'));
+            return ExitStatus::Failure;
+        }
+        if (!live.value()) {
+            Console::err(QStringLiteral("There is no engine database to compare.\n"));
+            return ExitStatus::Failure;
+        }
+        newer = live.value();
+    }
+
+    std::optional<DatabaseVersion> older;
+    if (!names.isEmpty()) {
+        const auto named = versionNamed(*store, names[0]);
+        if (const int *status = std::get_if<int>(&named))
+            return *status;
+        older = std::get<DatabaseVersion>(named);
+    } else {
+        const auto versions = store->versions();
+        if (!versions) {
+            Console::err(versions.error() + QLatin1Char('\n'));
+            return ExitStatus::Failure;
+        }
+        // Newest first: the first one below the live version's id is the one before it.
+        const auto before = std::find_if(versions.value().begin(), versions.value().end(),
+                                         [&](const DatabaseVersion &version) { return version.id < newer->id; });
+        if (before == versions.value().end()) {
+            Console::err(
+                QStringLiteral("Version %1 is the oldest kept; there is none before it to compare.\n").arg(newer->id));
+            return ExitStatus::Failure;
+        }
+        older = *before;
+    }
+
+    const auto diff = store->diff(*older, *newer);
+    if (!diff) {
+        Console::err(diff.error() + QLatin1Char('\n'));
+        return ExitStatus::Failure;
+    }
+    QString text;
+    for (const QString &address : diff.value().removed)
+        text += QStringLiteral("- ") + address + QLatin1Char('\n');
+    for (const QString &address : diff.value().added)
+        text += QStringLiteral("+ ") + address + QLatin1Char('\n');
+    Console::out(text);
+    return ExitStatus::Success;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/DatabaseCommand.h"
+
+// "database diff [A [B]]": the addresses B adds ("+ address") and removes ("- address")
+// against A. B is the live version unless given; A, unless given, the version before it.
+class DiffVersions : public DatabaseCommand
+{
+public:
+    DiffVersions();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override { return {}; }
+    QString positionalSyntax() const override { return QStringLiteral("[A [B]]"); }
+    qsizetype maximumPositional() const override { return 2; }
+};

@@ -1,0 +1,30 @@
+#include "cli/ExportDatabase.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+
+#include <QDir>
+
+ExportDatabase::ExportDatabase()
+    : DatabaseCommand(QStringLiteral("database export"), QStringLiteral("Write the engine database to a file."))
+{
+}
+
+int ExportDatabase::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    if (const auto status = parse(parser, arguments))
+        return *status;
+    if (parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("database export needs the FILE to write"));
+    const QString file = parser.positionalArguments().first();
+    std::optional<DatabaseStore> store = openStore();
+    if (!store)
+        return ExitStatus::Failure;
+    if (const auto refused = store->exportTo(file)) {
+        Console::err(*refused + QLatin1Char('\n'));
+        return ExitStatus::Failure;
+    }
+    Console::out(QStringLiteral("Engine database exported to %1\n").arg(QDir::toNativeSeparators(file)));
+    return ExitStatus::Success;
+}

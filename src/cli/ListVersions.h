@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cli/DatabaseCommand.h"
+
+// "database list": the kept versions, newest first, as a table, CSV or JSON lines.
+class ListVersions : public DatabaseCommand
+{
+public:
+    ListVersions();
+    int execute(const QStringList &arguments) override;
+
+protected:
+    QList<QCommandLineOption> options() const override;
+};

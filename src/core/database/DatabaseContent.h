@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/submission/EngineList.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// What a list of entries holds, counted as a run would read it.
+struct DatabaseCounts {
+    qint64 pages = 0;
+    // Entries a run can post to: those beginning with http:// or https://.
+    qint64 webAddresses = 0;
+};
+
+namespace DatabaseContent {
+
+// Whether an entry begins with http:// or https://, in any case; every other entry ends in
+// an error line when a run reaches it.
+bool isWebAddress(const QString &entry);
+
+DatabaseCounts countsOf(const EngineList &list);
+
+} // namespace DatabaseContent

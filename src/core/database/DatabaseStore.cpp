@@ -1,0 +1,447 @@
+#include "core/database/DatabaseStore.h"
+
+#include "core/database/DatabaseContent.h"
+#include "core/database/DeadPages.h"
+#include "core/database/PrunedDatabase.h"
+#include "core/files/SafeFile.h"
+#include "core/files/Sha256.h"
+#include "core/history/HistorySql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+
+template<typename T> HistoryResult<T> failed(const QString &reason)
+{
+    return HistoryResult<T>::failure(reason);
+}
+
+// Size and modification time of a regular file; nothing for anything else or no file.
+std::optional<VersionTable::LiveStamp> stampOf(const QString &path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return VersionTable::LiveStamp{
+        {}, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    if (!stampOf(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    if (const auto reason = SafeFile::write(path, bytes))
+        return QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(path), *reason);
+    return std::nullopt;
+}
+
+QString missingFile(const DatabaseVersion &version, const QString &path)
+{
+    return QStringLiteral("The file of database version %1 is missing or damaged: %2.")
+        .arg(version.id)
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The change from a kept version's list to list; all of list added when there is none or its
+// file is gone.
+DatabaseDiff::Counts changeFrom(const std::optional<EngineList> &older, const EngineList &list)
+{
+    return DatabaseDiff::countsFrom(older ? &*older : nullptr, list);
+}
+
+} // namespace
+
+DatabaseStore::DatabaseStore(DatabaseLocations locations, std::shared_ptr<HistoryDatabase> history)
+    : m_locations(std::move(locations))
+    , m_history(history)
+    , m_table(std::move(history))
+{
+}
+
+HistoryResult<DatabaseStore> DatabaseStore::open(const DatabaseLocations &locations)
+{
+    auto history = HistoryDatabase::open(locations.historyFile);
+    if (!history)
+        return failed<DatabaseStore>(history.error());
+    DatabaseStore store(locations, history.value());
+    if (auto refused = store.refreshLive())
+        return failed<DatabaseStore>(*refused);
+    return store;
+}
+
+std::optional<QString> DatabaseStore::refreshLive()
+{
+    const std::optional<VersionTable::LiveStamp> now = stampOf(m_locations.liveFile);
+    if (!now) {
+        m_liveSha256.clear();
+        return std::nullopt;
+    }
+    const auto seen = m_table.liveStamp();
+    if (!seen)
+        return seen.error();
+    if (seen.value() && seen.value()->size == now->size && seen.value()->modifiedNs == now->modifiedNs) {
+        m_liveSha256 = seen.value()->sha256;
+        return std::nullopt;
+    }
+    // Taken before the read: a file changed while it is read gets read again next time.
+    const std::optional<QByteArray> bytes = readWhole(m_locations.liveFile);
+    if (!bytes) {
+        m_liveSha256.clear();
+        return std::nullopt;
+    }
+    const QString sha256 = Sha256Hex(*bytes);
+    if (auto refused = inTransaction([&]() -> std::optional<QString> {
+            const auto known = m_table.newestWithSha256(sha256);
+            if (!known)
+                return known.error();
+            if (!known.value()) {
+                const EngineList list = EngineList::parse(*bytes);
+                const auto inserted = insertVersion(*bytes, sha256, list, VersionSource::Found, std::nullopt);
+                if (!inserted)
+                    return inserted.error();
+            }
+            VersionTable::LiveStamp stamp = *now;
+            stamp.sha256 = sha256;
+            return m_table.setLiveStamp(stamp);
+        }))
+        return refused;
+    m_liveSha256 = sha256;
+    return std::nullopt;
+}
+
+std::optional<QString> DatabaseStore::inTransaction(const std::function<std::optional<QString>()> &work)
+{
+    const QSqlDatabase database = m_history->connection();
+    if (auto refused = HistorySql::beginWrite(database))
+        return refused;
+    m_unusedFiles.clear();
+    std::optional<QString> refused = work();
+    if (!refused)
+        refused = HistorySql::commit(database);
+    if (refused) {
+        HistorySql::rollback(database);
+        m_unusedFiles.clear();
+        return refused;
+    }
+    // Only now: a rollback would have brought their rows back.
+    for (const QString &sha256 : std::as_const(m_unusedFiles))
+        QFile::remove(m_locations.versionFile(sha256));
+    m_unusedFiles.clear();
+    return std::nullopt;
+}
+
+HistoryResult<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &bytes, const QString &sha256,
+                                                            const EngineList &list, VersionSource source,
+                                                            std::optional<qint64> parent)
+{
+    const QString kept = m_locations.versionFile(sha256);
+    // A file of that name holds those bytes: it is written whole or not at all.
+    if (QFileInfo(kept).size() != bytes.size()) {
+        if (auto refused = writeFile(kept, bytes))
+            return failed<DatabaseVersion>(*refused);
+    }
+    const auto newest = m_table.newest();
+    if (!newest)
+        return failed<DatabaseVersion>(newest.error());
+    const DatabaseDiff::Counts change = changeFrom(newest.value() ? loadKept(newest.value()->sha256) : std::nullopt,
+                                                   list);
+    const DatabaseCounts counts = DatabaseContent::countsOf(list);
+    DatabaseVersion version;
+    version.sha256 = sha256;
+    version.savedAt = QDateTime::currentDateTimeUtc();
+    version.source = source;
+    version.pages = counts.pages;
+    version.webAddresses = counts.webAddresses;
+    version.parent = parent;
+    version.added = change.added;
+    version.removed = change.removed;
+    const auto id = m_table.insert(version);
+    if (!id)
+        return failed<DatabaseVersion>(id.error());
+    version.id = id.value();
+    const auto unused = m_table.retain(KeptVersions, sha256);
+    if (!unused)
+        return failed<DatabaseVersion>(unused.error());
+    m_unusedFiles += unused.value();
+    return version;
+}
+
+std::optional<EngineList> DatabaseStore::loadKept(const QString &sha256) const
+{
+    return EngineList::load(m_locations.versionFile(sha256));
+}
+
+HistoryResult<std::optional<qint64>> DatabaseStore::liveVersionId() const
+{
+    using Result = HistoryResult<std::optional<qint64>>;
+    if (m_liveSha256.isEmpty())
+        return std::optional<qint64>();
+    const auto live = m_table.newestWithSha256(m_liveSha256);
+    if (!live)
+        return Result::failure(live.error());
+    return live.value() ? std::optional(live.value()->id) : std::nullopt;
+}
+
+std::optional<QString> DatabaseStore::markLive(QList<DatabaseVersion> &versions) const
+{
+    const auto liveId = liveVersionId();
+    if (!liveId)
+        return liveId.error();
+    for (DatabaseVersion &version : versions)
+        version.live = version.id == liveId.value();
+    return std::nullopt;
+}
+
+HistoryResult<QList<DatabaseVersion>> DatabaseStore::versions()
+{
+    if (auto refused = refreshLive())
+        return failed<QList<DatabaseVersion>>(*refused);
+    auto all = m_table.all();
+    if (!all)
+        return all;
+    if (auto refused = markLive(all.value()))
+        return failed<QList<DatabaseVersion>>(*refused);
+    return all;
+}
+
+HistoryResult<std::optional<DatabaseVersion>> DatabaseStore::liveVersion()
+{
+    using Result = HistoryResult<std::optional<DatabaseVersion>>;
+    if (auto refused = refreshLive())
+        return Result::failure(*refused);
+    if (m_liveSha256.isEmpty())
+        return std::optional<DatabaseVersion>();
+    auto live = m_table.newestWithSha256(m_liveSha256);
+    if (live && live.value())
+        live.value()->live = true;
+    return live;
+}
+
+HistoryResult<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
+{
+    if (auto refused = refreshLive())
+        return failed<QList<DatabaseVersion>>(*refused);
+    HistoryResult<QList<DatabaseVersion>> found = QList<DatabaseVersion>();
+    bool isNumber = false;
+    const qint64 id = name.toLongLong(&isNumber);
+    if (isNumber) {
+        const auto byId = m_table.byId(id);
+        if (!byId)
+            return failed<QList<DatabaseVersion>>(byId.error());
+        if (byId.value())
+            found = QList<DatabaseVersion>{*byId.value()};
+    }
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
+    const QString prefix = name.toLower();
+    if (found.value().isEmpty() && hex.match(prefix).hasMatch()) {
+        found = m_table.withSha256Prefix(prefix);
+        // A restore shares its digest with the version it came from: the bytes are one, and
+        // the newest of the versions that hold them stands for them.
+        if (found) {
+            QSet<QString> seen;
+            found.value().removeIf([&seen](const DatabaseVersion &version) {
+                const bool older = seen.contains(version.sha256);
+                seen.insert(version.sha256);
+                return older;
+            });
+        }
+    }
+    if (!found)
+        return found;
+    if (auto refused = markLive(found.value()))
+        return failed<QList<DatabaseVersion>>(*refused);
+    return found;
+}
+
+HistoryResult<EngineList> DatabaseStore::load(const DatabaseVersion &version) const
+{
+    std::optional<EngineList> list = loadKept(version.sha256);
+    if (!list || list->sha256() != version.sha256)
+        return failed<EngineList>(missingFile(version, m_locations.versionFile(version.sha256)));
+    return std::move(*list);
+}
+
+HistoryResult<DatabaseDiff> DatabaseStore::diff(const DatabaseVersion &older, const DatabaseVersion &newer) const
+{
+    const auto from = load(older);
+    if (!from)
+        return failed<DatabaseDiff>(from.error());
+    const auto to = load(newer);
+    if (!to)
+        return failed<DatabaseDiff>(to.error());
+    return DatabaseDiff::between(from.value(), to.value());
+}
+
+HistoryResult<LiveChange> DatabaseStore::recordLive(const QByteArray &bytes, VersionSource source)
+{
+    return record(bytes, source, std::nullopt);
+}
+
+HistoryResult<LiveChange> DatabaseStore::record(const QByteArray &bytes, VersionSource source,
+                                                std::optional<qint64> parent)
+{
+    const QString sha256 = Sha256Hex(bytes);
+    const QString previousLive = m_liveSha256;
+    const EngineList list = EngineList::parse(bytes);
+    LiveChange change;
+    std::optional<DatabaseVersion> newest;
+    if (auto refused = inTransaction([&]() -> std::optional<QString> {
+            const auto known = m_table.newestWithSha256(sha256);
+            if (!known)
+                return known.error();
+            const auto before = m_table.newest();
+            if (!before)
+                return before.error();
+            newest = before.value();
+            // A restore is a step of its own even though its bytes are kept already.
+            if (known.value() && source != VersionSource::Restored) {
+                change.version = *known.value();
+            } else {
+                const auto inserted = insertVersion(bytes, sha256, list, source, parent);
+                if (!inserted)
+                    return inserted.error();
+                change.version = inserted.value();
+                change.newVersion = true;
+            }
+            std::optional<VersionTable::LiveStamp> stamp = stampOf(m_locations.liveFile);
+            if (!stamp)
+                return QStringLiteral("%1 is gone.").arg(QDir::toNativeSeparators(m_locations.liveFile));
+            stamp->sha256 = sha256;
+            return m_table.setLiveStamp(*stamp);
+        }))
+        return failed<LiveChange>(*refused);
+    m_liveSha256 = sha256;
+    change.version.live = true;
+    if (previousLive == sha256)
+        return change;
+    // The new version's own counts are against the newest before it, most often the live one.
+    if (change.newVersion && newest && newest->sha256 == previousLive) {
+        change.added = change.version.added;
+        change.removed = change.version.removed;
+        return change;
+    }
+    const DatabaseDiff::Counts fromLive = changeFrom(previousLive.isEmpty() ? std::nullopt : loadKept(previousLive),
+                                                     list);
+    change.added = fromLive.added;
+    change.removed = fromLive.removed;
+    return change;
+}
+
+HistoryResult<LiveChange> DatabaseStore::writeLive(const QByteArray &bytes, VersionSource source,
+                                                   std::optional<qint64> parent)
+{
+    if (auto refused = writeFile(m_locations.liveFile, bytes))
+        return failed<LiveChange>(*refused);
+    return record(bytes, source, parent);
+}
+
+HistoryResult<LiveChange> DatabaseStore::use(qint64 versionId)
+{
+    if (auto refused = refreshLive())
+        return failed<LiveChange>(*refused);
+    const auto chosen = m_table.byId(versionId);
+    if (!chosen)
+        return failed<LiveChange>(chosen.error());
+    if (!chosen.value())
+        return failed<LiveChange>(QStringLiteral("There is no database version %1.").arg(versionId));
+    if (chosen.value()->sha256 == m_liveSha256) {
+        const auto live = liveVersion();
+        if (!live)
+            return failed<LiveChange>(live.error());
+        return LiveChange{live.value().value_or(*chosen.value()), false, 0, 0};
+    }
+    const QString kept = m_locations.versionFile(chosen.value()->sha256);
+    const std::optional<QByteArray> bytes = readWhole(kept);
+    if (!bytes || Sha256Hex(*bytes) != chosen.value()->sha256)
+        return failed<LiveChange>(missingFile(*chosen.value(), kept));
+    return writeLive(*bytes, VersionSource::Restored, versionId);
+}
+
+HistoryResult<PrunePlan> DatabaseStore::prunePlan(int failedRuns)
+{
+    if (failedRuns < 1)
+        return failed<PrunePlan>(QStringLiteral("A page must have failed in at least one run to be pruned."));
+    if (auto refused = refreshLive())
+        return failed<PrunePlan>(*refused);
+    const std::optional<EngineList> list = EngineList::load(m_locations.liveFile);
+    if (!list)
+        return failed<PrunePlan>(QStringLiteral("There is no engine database to prune: %1 cannot be read.")
+                                     .arg(QDir::toNativeSeparators(m_locations.liveFile)));
+    const auto dead = DeadPages::find(*m_history, failedRuns);
+    if (!dead)
+        return failed<PrunePlan>(dead.error());
+    PrunePlan plan;
+    plan.liveSha256 = list->sha256();
+    plan.failedRuns = failedRuns;
+    plan.livePages = list->size();
+    QSet<QString> proposed;
+    for (qsizetype i = 0; i < list->size() && proposed.size() < dead.value().size(); ++i) {
+        const QString entry = list->at(i);
+        const auto found = dead.value().constFind(entry);
+        if (found != dead.value().constEnd() && !proposed.contains(entry)) {
+            proposed.insert(entry);
+            plan.entries.append(*found);
+        }
+    }
+    return plan;
+}
+
+HistoryResult<LiveChange> DatabaseStore::applyPrune(const PrunePlan &plan)
+{
+    if (plan.entries.isEmpty())
+        return failed<LiveChange>(QStringLiteral("There is nothing to prune."));
+    if (auto refused = refreshLive())
+        return failed<LiveChange>(*refused);
+    const std::optional<EngineList> list = EngineList::load(m_locations.liveFile);
+    if (!list || list->sha256() != plan.liveSha256)
+        return failed<LiveChange>(QStringLiteral("%1 has changed since the pages to prune were chosen; choose them "
+                                                 "again.")
+                                      .arg(QDir::toNativeSeparators(m_locations.liveFile)));
+    QSet<QString> removed;
+    for (const PruneProposal &proposal : plan.entries)
+        removed.insert(proposal.address);
+    const auto parent = liveVersionId();
+    if (!parent)
+        return failed<LiveChange>(parent.error());
+    return writeLive(PrunedDatabase::textWithout(*list, removed), VersionSource::Pruned, parent.value());
+}
+
+HistoryResult<ImportPreview> DatabaseStore::importPreview(const QString &file)
+{
+    return DatabaseImport::preview(file);
+}
+
+HistoryResult<LiveChange> DatabaseStore::import(const ImportPreview &preview)
+{
+    if (auto refused = refreshLive())
+        return failed<LiveChange>(*refused);
+    return writeLive(preview.bytes, VersionSource::Imported, std::nullopt);
+}
+
+std::optional<QString> DatabaseStore::exportTo(const QString &file) const
+{
+    const std::optional<QByteArray> bytes = readWhole(m_locations.liveFile);
+    if (!bytes)
+        return QStringLiteral("There is no engine database to export: %1 cannot be read.")
+            .arg(QDir::toNativeSeparators(m_locations.liveFile));
+    return writeFile(file, *bytes);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/database/DatabaseDiff.h"
+#include "core/database/DatabaseImport.h"
+#include "core/database/DatabaseLocations.h"
+#include "core/database/DatabaseVersion.h"
+#include "core/database/PrunePlan.h"
+#include "core/database/VersionTable.h"
+#include "core/history/HistoryResult.h"
+#include "core/submission/EngineList.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What a change of lot.vl did.
+struct LiveChange {
+    // The version lot.vl holds now, marked live.
+    DatabaseVersion version;
+    // False when the bytes were a kept version already, which is then live again.
+    bool newVersion = false;
+    // Distinct entries against what lot.vl held before; all of them added when it held nothing.
+    qint64 added = 0;
+    qint64 removed = 0;
+};
+
+// The engine database's versions: every lot.vl the program writes, and any it finds that it
+// did not write, kept as <sha256>.vl in a folder of their own and listed in the history's
+// database_versions table. lot.vl stays the one file a run reads; every change to it goes
+// through here and is written crash-safely, as are the kept files.
+//
+// The same bytes are kept once: a download, import or prune that yields a kept version's bytes
+// adds no version but makes that one live again. A restore ("use") is the exception: it adds a
+// 'restored' version that shares its parent's file, so the list shows when the database went
+// back and the change it made. The newest version with lot.vl's bytes is marked live. The
+// newest KeptVersions versions and the live one are kept; older rows and the files no row
+// needs any longer are removed.
+//
+// One object per thread, like the history connection it holds. Nothing here is a QObject, so a
+// window and the command line use it alike.
+class DatabaseStore
+{
+public:
+    static constexpr int KeptVersions = 20;
+    static constexpr int DefaultFailedRuns = 3;
+
+    // Opens the history and records lot.vl as a 'found' version when its bytes are not kept
+    // yet. Cheap when lot.vl has kept its size and time since the program last looked.
+    static HistoryResult<DatabaseStore> open(const DatabaseLocations &locations = DatabaseLocations::standard());
+
+    const DatabaseLocations &locations() const { return m_locations; }
+
+    // Newest first.
+    HistoryResult<QList<DatabaseVersion>> versions();
+    // Nothing in the value when lot.vl is missing (or unreadable).
+    HistoryResult<std::optional<DatabaseVersion>> liveVersion();
+    // The versions a name given by a person stands for: the one with that id when the name is
+    // a number and such a version exists, else those whose SHA-256 begins with it (any case;
+    // of versions with the same bytes, the newest). One is a match; none or several, the
+    // caller says which.
+    HistoryResult<QList<DatabaseVersion>> named(const QString &name);
+
+    // The list a version holds, read from its kept file.
+    HistoryResult<EngineList> load(const DatabaseVersion &version) const;
+    HistoryResult<DatabaseDiff> diff(const DatabaseVersion &older, const DatabaseVersion &newer) const;
+
+    // Records bytes that were just written as lot.vl: the download's way in, which writes
+    // lot.vl itself so that a history it cannot open never stops it.
+    HistoryResult<LiveChange> recordLive(const QByteArray &bytes, VersionSource source);
+
+    // Writes the version's exact bytes as lot.vl and records a 'restored' version made from it;
+    // nothing changes when lot.vl holds them already.
+    HistoryResult<LiveChange> use(qint64 versionId);
+
+    // The live entries that failed or were refused in each of their last failedRuns runs.
+    HistoryResult<PrunePlan> prunePlan(int failedRuns = DefaultFailedRuns);
+    // Writes lot.vl without the plan's entries (see PrunedDatabase) and records it as a
+    // 'pruned' version of the live one. Refused when the plan is empty or lot.vl has changed
+    // since the plan was made.
+    HistoryResult<LiveChange> applyPrune(const PrunePlan &plan);
+
+    // A file's preview, for a person to look at before import (see DatabaseImport::preview).
+    static HistoryResult<ImportPreview> importPreview(const QString &file);
+    // Writes the previewed bytes unchanged as lot.vl and records them as an 'imported' version.
+    HistoryResult<LiveChange> import(const ImportPreview &preview);
+
+    // Writes lot.vl's bytes unchanged to file, crash-safely, replacing what is there; the reason
+    // when it cannot. Asking before replacing is the caller's.
+    std::optional<QString> exportTo(const QString &file) const;
+
+private:
+    DatabaseStore(DatabaseLocations locations, std::shared_ptr<HistoryDatabase> history);
+
+    // Finds what lot.vl holds now, recording it as 'found' when it is new.
+    std::optional<QString> refreshLive();
+    // Runs work in one write transaction; the kept files of the rows it removed go once it is
+    // committed.
+    std::optional<QString> inTransaction(const std::function<std::optional<QString>()> &work);
+    // Keeps the file, adds the row and removes what is beyond the newest KeptVersions.
+    HistoryResult<DatabaseVersion> insertVersion(const QByteArray &bytes, const QString &sha256, const EngineList &list,
+                                                 VersionSource source, std::optional<qint64> parent);
+    std::optional<EngineList> loadKept(const QString &sha256) const;
+    // The newest version with lot.vl's bytes.
+    HistoryResult<std::optional<qint64>> liveVersionId() const;
+    std::optional<QString> markLive(QList<DatabaseVersion> &versions) const;
+    // Writes lot.vl, then records it.
+    HistoryResult<LiveChange> writeLive(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent);
+    HistoryResult<LiveChange> record(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent);
+
+    DatabaseLocations m_locations;
+    std::shared_ptr<HistoryDatabase> m_history;
+    VersionTable m_table;
+    // Of what lot.vl holds; empty when there is no lot.vl.
+    QString m_liveSha256;
+    // Digests whose files go when the running transaction is committed.
+    QStringList m_unusedFiles;
+};
