@@ -23,6 +23,8 @@ public:
     // user cancels.
     std::optional<QString> askOpen();
     std::optional<QString> askSave();
+    // Off for a window that asks itself before a save replaces a file, so nobody is asked twice.
+    void setConfirmsOverwrite(bool confirms) { m_confirmsOverwrite = confirms; }
 
     // Tests answer in place of a person: the answerer sees the dialog ready to be shown
     // and returns a path to accept or nothing to cancel. An empty answerer restores the
@@ -37,4 +39,5 @@ private:
     QString m_nameFilter;
     QFileDialog *m_dialog = nullptr;
     QString m_lastChosen;
+    bool m_confirmsOverwrite = true;
 };
