@@ -173,6 +173,7 @@ const std::vector<FrmMain::Command> &FrmMain::commands()
          "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
         // Beyond the classic program's commands, after them.
         {"mnuOptins", "mnuHistory", "History", &FrmMain::mnuHistory_Click},
+        {"mnuOptins", "mnuEngineDatabase", "Engine Database", &FrmMain::mnuEngineDatabase_Click},
         {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
         {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
         {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click, "tbupdate", "Upgrade",
@@ -544,6 +545,11 @@ void FrmMain::mnuSettings_Click()
 void FrmMain::mnuHistory_Click()
 {
     m_shell.showHistory();
+}
+
+void FrmMain::mnuEngineDatabase_Click()
+{
+    m_shell.showEngineDatabase();
 }
 
 void FrmMain::menuhelp_Click()

@@ -3,6 +3,7 @@
 #include "core/submission/SubmissionRun.h"
 
 #include "gui/about/frmAbout.h"
+#include "gui/database/EngineDatabaseWindow.h"
 #include "gui/history/HistoryWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
@@ -34,6 +35,7 @@ Shell::Shell(QObject *parent)
 
 Shell::~Shell()
 {
+    delete m_engineDatabase;
     delete m_history;
     delete m_about;
     delete m_metaMaker;
@@ -97,9 +99,14 @@ HistoryWindow *Shell::showHistory()
     });
 }
 
+EngineDatabaseWindow *Shell::showEngineDatabase()
+{
+    return showOnce(m_engineDatabase, [] { return new EngineDatabaseWindow; });
+}
+
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_history, m_about, m_metaMaker, m_settings, m_update, m_main};
+    const QList<QWidget *> windows{m_engineDatabase, m_history, m_about, m_metaMaker, m_settings, m_update, m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

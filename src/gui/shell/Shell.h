@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class EngineDatabaseWindow;
 class FrmMain;
 class HistoryWindow;
 class MetaMaker;
@@ -30,6 +31,7 @@ public:
     MetaMaker *showMetaMaker();
     frmAbout *showAbout();
     HistoryWindow *showHistory();
+    EngineDatabaseWindow *showEngineDatabase();
 
     // Closes every loaded window except the one given (the window that is already closing).
     void unloadAllExcept(const QObject *closing);
@@ -47,4 +49,5 @@ private:
     QPointer<MetaMaker> m_metaMaker;
     QPointer<frmAbout> m_about;
     QPointer<HistoryWindow> m_history;
+    QPointer<EngineDatabaseWindow> m_engineDatabase;
 };
