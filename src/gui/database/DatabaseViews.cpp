@@ -41,7 +41,10 @@ QListView *list(const char *name, const QString &accessibleName, QWidget *parent
 
 void fitColumn(QTableView *view, int column, const QString &sample)
 {
-    const QFontMetrics metrics = view->fontMetrics();
+    // Measured in bold: the live version's row is drawn in it.
+    QFont bold = view->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
     const int padding = metrics.averageCharWidth() * 3;
     view->horizontalHeader()->resizeSection(

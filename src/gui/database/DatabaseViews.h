@@ -15,7 +15,7 @@ QTableView *table(const char *name, const QString &accessibleName, QWidget *pare
 // Rows of one line each: a list of a million entries scrolls without measuring every one.
 QListView *list(const char *name, const QString &accessibleName, QWidget *parent);
 
-// Room for the sample text in a column, and for its title.
+// Room for the sample text in a column, and for its title, in bold or not.
 void fitColumn(QTableView *view, int column, const QString &sample);
 
 QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent);

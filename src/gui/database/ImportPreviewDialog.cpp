@@ -29,6 +29,11 @@ QLabel *value(const char *name, const QString &text, QWidget *parent)
     return label;
 }
 
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
 } // namespace
 
 ImportPreviewDialog::ImportPreviewDialog(const ImportPreview &preview, QWidget *parent)
@@ -58,9 +63,9 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview &preview, QWidget *
                   .arg(preview.otherEntries.size());
     const QString repeats = preview.duplicates.isEmpty()
                                 ? QStringLiteral("Duplicates: none")
-                                : QStringLiteral("&Duplicates, each shown once (%1; %2 repeated entries):")
-                                      .arg(preview.duplicates.size())
-                                      .arg(preview.repeatedEntries);
+                                : QStringLiteral("&Duplicates, each shown once (%1; %2):")
+                                      .arg(counted(preview.duplicates.size(), "entry", "entries"),
+                                           counted(preview.repeatedEntries, "repeat", "repeats"));
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *import = buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int DialogWidth = 640;
+constexpr int DialogWidth = 760;
 constexpr int DialogHeight = 400;
 // Beyond a few dozen runs in a row nobody waits for a page to come back.
 constexpr int MostFailedRuns = 99;
@@ -62,7 +62,7 @@ PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
     m_proposals = new ProposalsModel(this);
     m_view = DatabaseViews::table("proposedPages", QStringLiteral("Pages to remove"), this);
     m_view->setModel(m_proposals);
-    DatabaseViews::fitColumn(m_view, ProposalsModel::Address, QString(40, QLatin1Char('x')));
+    DatabaseViews::fitColumn(m_view, ProposalsModel::Address, QString(36, QLatin1Char('x')));
     DatabaseViews::fitColumn(m_view, ProposalsModel::LastRun, QStringLiteral("000000"));
 
     m_count = new QLabel(this);

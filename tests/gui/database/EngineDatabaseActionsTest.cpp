@@ -208,7 +208,7 @@ TEST_F(EngineDatabaseActions, ImportShowsWhatTheFileHoldsAndStoresItsBytesOnlyWh
         EXPECT_EQ(entriesOf(in<QListView>(preview, "otherEntries")),
                   QStringList({"ftp://old.example/", "not an address"}));
         EXPECT_EQ(entriesOf(in<QListView>(preview, "duplicateEntries")), QStringList({page(2), page(3)}));
-        EXPECT_TRUE(in<QLabel>(preview, "duplicateEntriesCaption")->text().contains("2; 3 repeated entries"));
+        EXPECT_TRUE(in<QLabel>(preview, "duplicateEntriesCaption")->text().contains("2 entries; 3 repeats"));
         // Nothing changes while the preview is looked at.
         EXPECT_EQ(liveBytes(), current);
 

@@ -107,7 +107,7 @@ const Window Windows[] = {
     {"Update", [](Shell &shell) -> QWidget * { return shell.showUpdate(); }, {424, 189}},
     {"All_Done", [](Shell &shell) -> QWidget * { return openSummary(shell); }, {312, 213}},
     {"EngineDatabaseWindow", [](Shell &shell) -> QWidget * { return shell.showEngineDatabase(); }, {860, 600}, false},
-    {"PruneDialog", openPruneDialog, {640, 400}, false},
+    {"PruneDialog", openPruneDialog, {760, 400}, false},
     {"ImportPreviewDialog", openImportPreview, {520, 440}, false},
 };
 
