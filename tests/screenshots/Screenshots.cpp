@@ -130,7 +130,7 @@ void growEngineDatabase()
 }
 
 // The Engine Database window with the first download selected against the imported list, the
-// prune dialog over it and the preview of a list to import; into the folder, with the suffix.
+// prune dialog over it and the preview of a list to import; their names begin with prefix.
 void saveEngineDatabaseWindows(Shell &shell, const QString &prefix)
 {
     EngineDatabaseWindow *window = shell.showEngineDatabase();
