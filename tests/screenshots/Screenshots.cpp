@@ -2,8 +2,14 @@
 // pictures in the README always show the current windows. It drives the real windows against
 // the sandbox server on loopback: the database is downloaded, a site submitted and the
 // summary shown, as a person would. Usage: velocast-screenshots DIR
+#include "core/database/DatabaseStore.h"
+#include "core/history/RunLedger.h"
+#include "core/submission/EngineList.h"
 #include "core/submission/SubmissionRun.h"
 #include "gui/about/frmAbout.h"
+#include "gui/database/EngineDatabaseWindow.h"
+#include "gui/database/ImportPreviewDialog.h"
+#include "gui/database/PruneDialog.h"
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
@@ -19,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +79,98 @@ void writeEndpoints(const QString &configHome, int port)
         qFatal("cannot write endpoints.conf");
     file.write("VendorWebBase=http://127.0.0.1:" + QByteArray::number(port)
                + "\nSubmissionHost=127.0.0.1:" + QByteArray::number(port) + "\n");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// lot.vl replaced as a download or an import would replace it, and kept as a version.
+void recordLive(const QByteArray &bytes, VersionSource source)
+{
+    auto store = DatabaseStore::open();
+    if (!store)
+        qFatal("cannot open the versions: %s", qPrintable(store.error()));
+    writeFile(DatabaseLocations::standard().liveFile, bytes);
+    if (!store.value().recordLive(bytes, source))
+        qFatal("cannot keep a version");
+}
+
+// A few versions behind the downloaded one: an error page the vendor's server once sent in place
+// of the list, and a list of the user's own with two pages more. Then three runs in which two
+// pages of it never answered, for the prune dialog to propose.
+void growEngineDatabase()
+{
+    const std::optional<EngineList> downloaded = EngineList::load(DatabaseLocations::standard().liveFile);
+    if (!downloaded || downloaded->size() < 4)
+        qFatal("the download left no engine database to picture");
+    QByteArray own;
+    for (qsizetype i = 0; i < downloaded->size(); ++i)
+        own += downloaded->at(i).toUtf8() + "\r\n";
+    own += "http://links.sunnygarden.example/add.cgi\r\nhttp://ffa.rosegarden.example/links.pl\r\n";
+    recordLive("<html><head><title>503 Service Unavailable</title></head></html>\r\n", VersionSource::Download);
+    recordLive(own, VersionSource::Imported);
+
+    auto history = HistoryDatabase::open();
+    if (!history)
+        qFatal("cannot open the history: %s", qPrintable(history.error()));
+    RunLedger ledger(history.value());
+    const QString errors[] = {QStringLiteral("Could not resolve host: links.sunnygarden.example"),
+                              QStringLiteral("Connection timed out after 30001 milliseconds")};
+    for (int run = 0; run < DatabaseStore::DefaultFailedRuns; ++run) {
+        RunStart start;
+        start.title = QStringLiteral("Sunny Garden Tips");
+        start.url = QStringLiteral("http://sunnygarden.example/");
+        start.pages = 2;
+        const auto runId = ledger.beginRun(start);
+        if (!runId)
+            qFatal("cannot record a run");
+        QList<TargetRecord> targets;
+        for (const QString &address : {QStringLiteral("http://links.sunnygarden.example/add.cgi"),
+                                       QStringLiteral("http://ffa.rosegarden.example/links.pl")}) {
+            TargetRecord target;
+            target.position = targets.size() + 1;
+            target.address = address;
+            target.state = 11;
+            target.error = errors[targets.size()];
+            target.startedAt = QDateTime::currentDateTimeUtc();
+            targets.append(target);
+        }
+        if (ledger.appendTargets(runId.value(), targets) || ledger.endRun(runId.value(), RunOutcome::Completed))
+            qFatal("cannot record a run");
+    }
+}
+
+// The Engine Database window with the first download selected against the imported list, the
+// prune dialog over it and the preview of a list to import; their names begin with prefix.
+void saveEngineDatabaseWindows(Shell &shell, const QString &prefix)
+{
+    EngineDatabaseWindow *window = shell.showEngineDatabase();
+    window->selectVersion(1);
+    waitFor([window] {
+        return !window->findChild<QLabel *>(QStringLiteral("comparisonState"))->text().startsWith("Comparing");
+    });
+    save(window, prefix + QStringLiteral("engine-database"));
+
+    window->findChild<QPushButton *>(QStringLiteral("pruneButton"))->click();
+    auto *prune = window->findChild<PruneDialog *>();
+    save(prune, prefix + QStringLiteral("prune-dialog"));
+    prune->reject();
+
+    const QString file = QDir::homePath() + QStringLiteral("/garden-links.txt");
+    writeFile(file, "http://links.sunnygarden.example/add.cgi\r\nhttp://ffa.rosegarden.example/links.pl\r\n"
+                    "http://links.sunnygarden.example/add.cgi\r\nwww.tulips.example/ffa.cgi\r\n"
+                    "http://freelinks.example/cgi-bin/add.cgi\r\n");
+    const auto preview = DatabaseStore::importPreview(file);
+    if (!preview)
+        qFatal("%s", qPrintable(preview.error()));
+    auto *dialog = new ImportPreviewDialog(preview.value(), window);
+    save(dialog, prefix + QStringLiteral("import-preview"));
+    delete dialog;
+    delete window;
 }
 
 } // namespace
@@ -156,6 +255,8 @@ int main(int argc, char *argv[])
     IndexNowWindow *indexNow = shell.showIndexNow();
     showIndexNow(*indexNow, sandbox, indexNowKey);
     save(indexNow, QStringLiteral("indexnow"));
+    growEngineDatabase();
+    saveEngineDatabaseWindows(shell, QString());
 
     // As a desktop set to 144 dots per inch shows the 9-point font.
     QFont larger = QApplication::font();
@@ -165,5 +266,6 @@ int main(int argc, char *argv[])
     IndexNowWindow largeIndexNow;
     showIndexNow(largeIndexNow, sandbox, indexNowKey);
     save(&largeIndexNow, QStringLiteral("large-font/indexnow"));
+    saveEngineDatabaseWindows(shell, QStringLiteral("large-font/"));
     return 0;
 }

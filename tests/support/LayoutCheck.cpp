@@ -1,6 +1,7 @@
 #include "support/LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -45,10 +46,12 @@ QSize neededSize(const QWidget *widget)
     if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QGroupBox *>(widget))
         return widget->minimumSizeHint();
     // A box lower than its text cuts the letters; its width only decides how much shows. The
-    // frameless box inside a drop-down list is measured with the list.
-    if (qobject_cast<const QComboBox *>(widget->parentWidget()))
+    // frameless box inside a drop-down list or a spin box is measured with its owner.
+    if (qobject_cast<const QComboBox *>(widget->parentWidget())
+        || qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()))
         return {};
-    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget))
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
+        || qobject_cast<const QAbstractSpinBox *>(widget))
         return {0, widget->minimumSizeHint().height()};
     // Every tab in view: a tab bar that has to scroll hides some of them.
     if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
@@ -65,7 +68,7 @@ bool isLeaf(const QWidget *widget)
     return qobject_cast<const QLabel *>(widget) || qobject_cast<const QAbstractButton *>(widget)
            || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
            || qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QComboBox *>(widget)
-           || qobject_cast<const QTabBar *>(widget);
+           || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QTabBar *>(widget);
 }
 
 } // namespace

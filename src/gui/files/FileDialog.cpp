@@ -50,6 +50,7 @@ std::optional<QString> FileDialog::ask(bool save, const QString &offeredName)
     m_dialog->setWindowTitle(save ? QStringLiteral("Save File") : QStringLiteral("Open File"));
     m_dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     m_dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    m_dialog->setOption(QFileDialog::DontConfirmOverwrite, !m_confirmsOverwrite);
     m_dialog->selectNameFilter(m_nameFilter);
     m_dialog->setDirectory(ApplicationInfo::applicationFolder());
     // The application folder is only where the first choice starts; after that the name

@@ -24,6 +24,8 @@ public:
     std::optional<QString> askOpen();
     // offeredName, when given, is the name the dialog proposes, in the folder chosen last.
     std::optional<QString> askSave(const QString &offeredName = {});
+    // Off for a window that asks itself before a save replaces a file, so nobody is asked twice.
+    void setConfirmsOverwrite(bool confirms) { m_confirmsOverwrite = confirms; }
 
     // Tests answer in place of a person: the answerer sees the dialog ready to be shown
     // and returns a path to accept or nothing to cancel. An empty answerer restores the
@@ -38,4 +40,5 @@ private:
     QString m_nameFilter;
     QFileDialog *m_dialog = nullptr;
     QString m_lastChosen;
+    bool m_confirmsOverwrite = true;
 };

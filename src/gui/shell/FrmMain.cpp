@@ -173,6 +173,7 @@ const std::vector<FrmMain::Command> &FrmMain::commands()
          "Set Time out, Proxy, and Port", QStyle::SP_FileDialogDetailedView},
         // Beyond the classic program's commands, after them.
         {"mnuOptins", "mnuHistory", "History", &FrmMain::mnuHistory_Click},
+        {"mnuOptins", "mnuEngineDatabase", "Engine Database", &FrmMain::mnuEngineDatabase_Click},
         {"mnuOptins", "mnuIndexNow", "IndexNow", &FrmMain::mnuIndexNow_Click},
         {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
         {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
@@ -545,6 +546,11 @@ void FrmMain::mnuSettings_Click()
 void FrmMain::mnuHistory_Click()
 {
     m_shell.showHistory();
+}
+
+void FrmMain::mnuEngineDatabase_Click()
+{
+    m_shell.showEngineDatabase();
 }
 
 void FrmMain::mnuIndexNow_Click()

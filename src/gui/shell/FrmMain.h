@@ -53,6 +53,7 @@ public:
     void mnuMeta_Click();
     void mnuSettings_Click();
     void mnuHistory_Click();
+    void mnuEngineDatabase_Click();
     void mnuIndexNow_Click();
     void menuhelp_Click();
     void mnuHomepage_Click();

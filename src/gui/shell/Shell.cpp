@@ -3,6 +3,7 @@
 #include "core/submission/SubmissionRun.h"
 
 #include "gui/about/frmAbout.h"
+#include "gui/database/EngineDatabaseWindow.h"
 #include "gui/history/HistoryWindow.h"
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
@@ -35,6 +36,7 @@ Shell::Shell(QObject *parent)
 
 Shell::~Shell()
 {
+    delete m_engineDatabase;
     delete m_indexNow;
     delete m_history;
     delete m_about;
@@ -99,6 +101,11 @@ HistoryWindow *Shell::showHistory()
     });
 }
 
+EngineDatabaseWindow *Shell::showEngineDatabase()
+{
+    return showOnce(m_engineDatabase, [] { return new EngineDatabaseWindow; });
+}
+
 IndexNowWindow *Shell::showIndexNow()
 {
     IndexNowWindow *window = showOnce(m_indexNow, [] { return new IndexNowWindow; });
@@ -110,7 +117,8 @@ IndexNowWindow *Shell::showIndexNow()
 
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_indexNow, m_history, m_about, m_metaMaker, m_settings, m_update, m_main};
+    const QList<QWidget *> windows{m_engineDatabase, m_indexNow, m_history, m_about, m_metaMaker, m_settings, m_update,
+                                   m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class EngineDatabaseWindow;
 class FrmMain;
 class HistoryWindow;
 class IndexNowWindow;
@@ -31,6 +32,7 @@ public:
     MetaMaker *showMetaMaker();
     frmAbout *showAbout();
     HistoryWindow *showHistory();
+    EngineDatabaseWindow *showEngineDatabase();
     IndexNowWindow *showIndexNow();
 
     // Closes every loaded window except the one given (the window that is already closing).
@@ -49,5 +51,6 @@ private:
     QPointer<MetaMaker> m_metaMaker;
     QPointer<frmAbout> m_about;
     QPointer<HistoryWindow> m_history;
+    QPointer<EngineDatabaseWindow> m_engineDatabase;
     QPointer<IndexNowWindow> m_indexNow;
 };

@@ -1,5 +1,10 @@
+#include "core/database/DatabaseStore.h"
+#include "core/history/RunLedger.h"
 #include "core/settings/ProgramSettings.h"
 #include "gui/about/frmAbout.h"
+#include "gui/database/EngineDatabaseWindow.h"
+#include "gui/database/ImportPreviewDialog.h"
+#include "gui/database/PruneDialog.h"
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
@@ -9,11 +14,13 @@
 #include "gui/update/Update.h"
 #include "support/LayoutCheck.h"
 #include "support/MessageRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -27,6 +34,8 @@ struct Window {
     std::function<QWidget *(Shell &)> open;
     // Its size at the default font: the drawn size.
     QSize drawn;
+    // The windows of long lists open at their drawn size and may be made larger.
+    bool fixedSize = true;
 };
 
 All_Done *openSummary(Shell &shell)
@@ -37,6 +46,60 @@ All_Done *openSummary(Shell &shell)
     return summary;
 }
 
+// An engine database with one page that failed in each of the last three runs, and one that
+// did not, so that the prune dialog shows a proposal and its Remove button.
+void writeEngineDatabaseWithADeadPage()
+{
+    const DatabaseLocations locations = DatabaseLocations::standard();
+    TestEnvironment::writeFile(locations.liveFile, "http://ffa1.example/add.cgi\r\nhttp://ffa2.example/add.cgi\r\n");
+    auto history = HistoryDatabase::open(locations.historyFile);
+    ASSERT_TRUE(history.ok()) << history.error().toStdString();
+    RunLedger ledger(history.value());
+    for (int run = 0; run < DatabaseStore::DefaultFailedRuns; ++run) {
+        RunStart start;
+        start.url = QStringLiteral("http://tea.example/");
+        start.pages = 2;
+        const auto runId = ledger.beginRun(start);
+        ASSERT_TRUE(runId.ok()) << runId.error().toStdString();
+        TargetRecord dead;
+        dead.position = 1;
+        dead.address = QStringLiteral("http://ffa1.example/add.cgi");
+        dead.state = 11;
+        dead.error = QStringLiteral("Could not resolve host: ffa1.example");
+        dead.startedAt = QDateTime::currentDateTimeUtc();
+        TargetRecord alive = dead;
+        alive.position = 2;
+        alive.address = QStringLiteral("http://ffa2.example/add.cgi");
+        alive.state = 12;
+        alive.httpStatus = 200;
+        alive.error.clear();
+        ASSERT_EQ(ledger.appendTargets(runId.value(), {dead, alive}), std::nullopt);
+        ASSERT_EQ(ledger.endRun(runId.value(), RunOutcome::Completed), std::nullopt);
+    }
+}
+
+QWidget *openPruneDialog(Shell &shell)
+{
+    writeEngineDatabaseWithADeadPage();
+    EngineDatabaseWindow *window = shell.showEngineDatabase();
+    window->findChild<QPushButton *>(QStringLiteral("pruneButton"))->click();
+    return window->findChild<PruneDialog *>();
+}
+
+// The preview of a file with entries of every kind, over the window that would show it.
+QWidget *openImportPreview(Shell &shell)
+{
+    const QString file = TestEnvironment::home() + QStringLiteral("/my-list.txt");
+    TestEnvironment::writeFile(file, "http://ffa1.example/add.cgi\r\nmailto:owner@tea.example\r\n"
+                                     "http://ffa1.example/add.cgi\r\nhttp://ffa2.example/add.cgi\r\n");
+    const auto preview = DatabaseStore::importPreview(file);
+    if (!preview)
+        return nullptr;
+    auto *dialog = new ImportPreviewDialog(preview.value(), shell.showEngineDatabase());
+    dialog->show();
+    return dialog;
+}
+
 const Window Windows[] = {
     {"FrmMain", [](Shell &shell) -> QWidget * { return shell.showMain(); }, {465, 290}},
     {"Settings", [](Shell &shell) -> QWidget * { return shell.showSettings(); }, {380, 296}},
@@ -44,6 +107,9 @@ const Window Windows[] = {
     {"frmAbout", [](Shell &shell) -> QWidget * { return shell.showAbout(); }, {400, 196}},
     {"Update", [](Shell &shell) -> QWidget * { return shell.showUpdate(); }, {424, 189}},
     {"All_Done", [](Shell &shell) -> QWidget * { return openSummary(shell); }, {312, 213}},
+    {"EngineDatabaseWindow", [](Shell &shell) -> QWidget * { return shell.showEngineDatabase(); }, {860, 600}, false},
+    {"PruneDialog", openPruneDialog, {760, 400}, false},
+    {"ImportPreviewDialog", openImportPreview, {520, 440}, false},
     {"IndexNowWindow", [](Shell &shell) -> QWidget * { return shell.showIndexNow(); }, {540, 424}},
 };
 
@@ -94,8 +160,9 @@ TEST_F(WindowSize, EveryWindowKeepsItsDrawnSizeAtTheDefaultFont)
     for (const Window &w : Windows) {
         Shell shell;
         QWidget *window = w.open(shell);
+        ASSERT_TRUE(window) << w.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << w.name;
-        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << w.name;
+        EXPECT_EQ(window->minimumSize() == window->maximumSize(), w.fixedSize) << w.name;
         EXPECT_EQ(drawnPart(window).width(), w.drawn.width()) << w.name;
         // The meta tag builder's height follows its monospaced output font.
         if (w.drawn.height() > 0) {
@@ -116,8 +183,9 @@ TEST_F(WindowSize, EveryWindowGrowsWithALargerFontAndClipsNothing)
     for (const Window &w : Windows) {
         Shell shell;
         QWidget *window = w.open(shell);
+        ASSERT_TRUE(window) << w.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << w.name;
-        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << w.name;
+        EXPECT_EQ(window->minimumSize() == window->maximumSize(), w.fixedSize) << w.name;
         EXPECT_GT(drawnPart(window).width(), w.drawn.width()) << w.name;
         const QStringList problems = problemsInEveryState(window);
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();

@@ -1,0 +1,61 @@
+#include "gui/database/DatabaseViews.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace DatabaseViews {
+
+QTableView *table(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(accessibleName);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move within it.
+    view->setTabKeyNavigation(false);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+QListView *list(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    auto *view = new QListView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(accessibleName);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setUniformItemSizes(true);
+    view->setWordWrap(false);
+    view->setAlternatingRowColors(true);
+    return view;
+}
+
+void fitColumn(QTableView *view, int column, const QString &sample)
+{
+    // Measured in bold: the live version's row is drawn in it.
+    QFont bold = view->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int padding = metrics.averageCharWidth() * 3;
+    view->horizontalHeader()->resizeSection(
+        column, std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title)) + padding);
+}
+
+QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace DatabaseViews

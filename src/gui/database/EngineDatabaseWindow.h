@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/database/DatabaseDiff.h"
+#include "core/database/DatabaseLocations.h"
+#include "core/database/DatabaseStore.h"
+#include "core/history/HistoryResult.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class FileDialog;
+class LiveComparison;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QStringListModel;
+class QTableView;
+class VersionsModel;
+
+// "Engine Database": the kept versions of lot.vl, newest first, and for the selected one what
+// using it would add to and remove from the live database. From here a person goes back to an
+// earlier version, removes the pages that keep failing, imports a list of their own or exports
+// the live one; every change goes through the store and keeps the version it replaces.
+//
+// The list is read again whenever the window is activated: a download through the update
+// dialog or velocast-cli changes lot.vl while the window is open.
+//
+// A plain window rather than a dialog, like History: Enter in the table must not press a button.
+class EngineDatabaseWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EngineDatabaseWindow(DatabaseLocations locations = DatabaseLocations::standard(),
+                                  QWidget *parent = nullptr);
+    ~EngineDatabaseWindow() override;
+
+    std::optional<qint64> selectedVersionId() const;
+    // Selects the version when it is listed.
+    void selectVersion(qint64 versionId);
+
+public slots:
+    // Reads the versions again; opens the history first when it could not be opened before.
+    void refresh();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *createVersionsPart();
+    QWidget *createChangesPart();
+    void setTabOrder();
+    bool openStore();
+    void showReadFailure(const QString &reason);
+    const DatabaseVersion *selectedVersion() const;
+    void versionSelected();
+    void showComparison(qint64 versionId, const HistoryResult<DatabaseDiff> &diff);
+    void showChanges(const QStringList &added, const QStringList &removed);
+    void updateButtons();
+    void useVersion();
+    void removeDeadPages();
+    void importFile();
+    void importPreviewed(const ImportPreview &preview);
+    void exportFile();
+    // After a change: the list again, with the version lot.vl holds now selected.
+    void showChanged(const HistoryResult<LiveChange> &change);
+
+    DatabaseLocations m_locations;
+    std::optional<DatabaseStore> m_store;
+    std::unique_ptr<FileDialog> m_fileDialog;
+    LiveComparison *m_comparison = nullptr;
+    // The selected version and the live one the lists were made for.
+    std::optional<std::pair<qint64, qint64>> m_compared;
+    VersionsModel *m_versions = nullptr;
+    QStringListModel *m_added = nullptr;
+    QStringListModel *m_removed = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_unavailable = nullptr;
+    QLabel *m_readFailure = nullptr;
+    QLabel *m_comparisonState = nullptr;
+    QLabel *m_addedCaption = nullptr;
+    QLabel *m_removedCaption = nullptr;
+    QTableView *m_versionsView = nullptr;
+    QListView *m_addedView = nullptr;
+    QListView *m_removedView = nullptr;
+    QPushButton *m_use = nullptr;
+    QPushButton *m_prune = nullptr;
+    QPushButton *m_import = nullptr;
+    QPushButton *m_export = nullptr;
+};

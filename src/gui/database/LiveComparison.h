@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/database/DatabaseDiff.h"
+#include "core/database/DatabaseLocations.h"
+#include "core/database/DatabaseVersion.h"
+#include "core/history/HistoryResult.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <atomic>
+
+// Compares a kept version with the live one away from the window's thread: two databases of a
+// million entries take seconds to read and set against each other, and the window stays usable
+// meanwhile. Only the answer to the latest request is delivered; one asked for before it and
+// not begun yet is skipped, one already under way is dropped when it ends.
+//
+// It reads the kept files alone, never the history, so it needs no connection of its own.
+class LiveComparison : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LiveComparison(DatabaseLocations locations, QObject *parent = nullptr);
+    // Waits for a comparison under way: its answer goes to this object.
+    ~LiveComparison() override;
+
+    // What taking version in place of live would change: added are its entries that live lacks.
+    void compare(const DatabaseVersion &live, const DatabaseVersion &version);
+    // Forgets the request under way; its answer is dropped.
+    void cancel();
+    bool isBusy() const { return m_busy; }
+
+signals:
+    void compared(qint64 versionId, const HistoryResult<DatabaseDiff> &diff);
+
+private:
+    DatabaseLocations m_locations;
+    QThreadPool m_pool;
+    std::atomic<quint64> m_latest = 0;
+    bool m_busy = false;
+};
