@@ -69,19 +69,14 @@ protected:
 
 } // namespace
 
-TEST_F(IndexNowWindowTest, OpensFromTheOptionsMenuAfterHistoryWithTheDefaultFromTheSiteAddress)
+TEST_F(IndexNowWindowTest, OpensFromTheLastOptionsItemWithTheDefaultFromTheSiteAddress)
 {
     Shell shell;
     shell.Main();
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();
     main->setFieldText("TxtPostUrl", "https://www.mysite.test:8443/blog/?page=2");
-    const QList<QAction *> options = main->findChild<QMenu *>("mnuOptins")->actions();
-    const auto history = std::find_if(options.begin(), options.end(),
-                                      [](const QAction *action) { return action->objectName() == "mnuHistory"; });
-    ASSERT_NE(history, options.end());
-    ASSERT_NE(history + 1, options.end());
-    QAction *item = *(history + 1);
+    QAction *item = main->findChild<QMenu *>("mnuOptins")->actions().constLast();
     EXPECT_EQ(item->objectName(), "mnuIndexNow");
     EXPECT_EQ(item->text(), "IndexNow");
 
