@@ -190,9 +190,12 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
                 .add(QStringLiteral("not_sent"), qint64(result->notSent))
                 .text());
     }
-    Console::err(QStringLiteral("%1 addresses in %2 requests: %3 accepted, %4 not accepted, %5 not sent\n")
-                     .arg(request.urls.size())
-                     .arg(result->batchCount)
+    const auto counted = [](qsizetype count, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    };
+    Console::err(QStringLiteral("%1 in %2: %3 accepted, %4 not accepted, %5 not sent\n")
+                     .arg(counted(request.urls.size(), "address", "addresses"))
+                     .arg(counted(result->batchCount, "request", "requests"))
                      .arg(result->accepted)
                      .arg(notAccepted)
                      .arg(result->notSent));

@@ -27,7 +27,7 @@ TEST_F(CliIndexNowSubmitTest, PostsTheExactJsonBodyWithItsContentType)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, "1/1 127.0.0.1 (2 addresses): 202 " + IndexNowResponse::text(202).toUtf8() + "\n");
-    EXPECT_EQ(result.err, "2 addresses in 1 requests: 1 accepted, 0 not accepted, 0 not sent\n");
+    EXPECT_EQ(result.err, "2 addresses in 1 request: 1 accepted, 0 not accepted, 0 not sent\n");
     const auto posts = indexNowPosts();
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].method, "POST");

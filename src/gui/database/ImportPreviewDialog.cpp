@@ -43,7 +43,7 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview &preview, QWidget *
     setWindowTitle(QStringLiteral("Import Engine Database"));
 
     auto *intro = new QLabel(QStringLiteral("Importing makes this file the engine database (lot.vl). The database "
-                                            "lot.vl holds now stays in the list of versions."),
+                                            "it replaces stays in the list of versions."),
                              this);
     intro->setWordWrap(true);
 
