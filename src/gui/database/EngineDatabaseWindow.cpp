@@ -1,6 +1,5 @@
 #include "gui/database/EngineDatabaseWindow.h"
 
-#include "gui/database/DatabaseViews.h"
 #include "gui/database/ImportPreviewDialog.h"
 #include "gui/database/LiveComparison.h"
 #include "gui/database/PruneDialog.h"
@@ -10,6 +9,7 @@
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
+#include "gui/shell/ReadOnlyViews.h"
 
 #include <QDir>
 #include <QEvent>
@@ -100,14 +100,14 @@ QWidget *EngineDatabaseWindow::createVersionsPart()
 {
     auto *part = new QWidget(this);
     m_versions = new VersionsModel(this);
-    m_versionsView = DatabaseViews::table("versionsTable", QStringLiteral("Versions"), part);
+    m_versionsView = ReadOnlyViews::table("versionsTable", QStringLiteral("Versions"), part);
     m_versionsView->setModel(m_versions);
-    DatabaseViews::fitColumn(m_versionsView, VersionsModel::Id, QStringLiteral("00000"));
-    DatabaseViews::fitColumn(m_versionsView, VersionsModel::SavedAt,
+    ReadOnlyViews::fitColumn(m_versionsView, VersionsModel::Id, QStringLiteral("00000"));
+    ReadOnlyViews::fitColumn(m_versionsView, VersionsModel::SavedAt,
                              RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
-    DatabaseViews::fitColumn(m_versionsView, VersionsModel::Source, QStringLiteral("imported"));
+    ReadOnlyViews::fitColumn(m_versionsView, VersionsModel::Source, QStringLiteral("imported"));
     for (int column : {VersionsModel::Pages, VersionsModel::WebAddresses, VersionsModel::Added, VersionsModel::Removed})
-        DatabaseViews::fitColumn(m_versionsView, column, QStringLiteral("0000000"));
+        ReadOnlyViews::fitColumn(m_versionsView, column, QStringLiteral("0000000"));
     connect(m_versionsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &EngineDatabaseWindow::versionSelected);
 
@@ -134,7 +134,7 @@ QWidget *EngineDatabaseWindow::createVersionsPart()
 
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DatabaseViews::caption(QStringLiteral("&Versions, newest first:"), m_versionsView, part));
+    layout->addWidget(ReadOnlyViews::caption(QStringLiteral("&Versions, newest first:"), m_versionsView, part));
     layout->addWidget(m_versionsView, 1);
     layout->addLayout(buttons);
     return part;
@@ -149,13 +149,13 @@ QWidget *EngineDatabaseWindow::createChangesPart()
 
     m_added = new QStringListModel(this);
     m_removed = new QStringListModel(this);
-    m_addedView = DatabaseViews::list("addedEntries", QStringLiteral("Added against the live version"), part);
+    m_addedView = ReadOnlyViews::list("addedEntries", QStringLiteral("Added against the live version"), part);
     m_addedView->setModel(m_added);
-    m_removedView = DatabaseViews::list("removedEntries", QStringLiteral("Removed against the live version"), part);
+    m_removedView = ReadOnlyViews::list("removedEntries", QStringLiteral("Removed against the live version"), part);
     m_removedView->setModel(m_removed);
-    m_addedCaption = DatabaseViews::caption(QString(), m_addedView, part);
+    m_addedCaption = ReadOnlyViews::caption(QString(), m_addedView, part);
     m_addedCaption->setObjectName(QStringLiteral("addedCaption"));
-    m_removedCaption = DatabaseViews::caption(QString(), m_removedView, part);
+    m_removedCaption = ReadOnlyViews::caption(QString(), m_removedView, part);
     m_removedCaption->setObjectName(QStringLiteral("removedCaption"));
 
     auto *lists = new QGridLayout;

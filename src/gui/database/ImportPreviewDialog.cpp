@@ -1,8 +1,8 @@
 #include "gui/database/ImportPreviewDialog.h"
 
 #include "core/database/DatabaseImport.h"
-#include "gui/database/DatabaseViews.h"
 #include "gui/shell/FontScaledSize.h"
+#include "gui/shell/ReadOnlyViews.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -98,9 +98,9 @@ QWidget *ImportPreviewDialog::createList(const char *name, const QString &access
     auto *part = new QWidget(this);
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
-    QListView *view = DatabaseViews::list(name, accessibleName, part);
+    QListView *view = ReadOnlyViews::list(name, accessibleName, part);
     view->setModel(new QStringListModel(entries, view));
-    QLabel *label = DatabaseViews::caption(caption, view, part);
+    QLabel *label = ReadOnlyViews::caption(caption, view, part);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("%1Caption").arg(QLatin1String(name)));
     layout->addWidget(label);

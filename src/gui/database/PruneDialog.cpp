@@ -1,10 +1,10 @@
 #include "gui/database/PruneDialog.h"
 
 #include "core/database/DatabaseStore.h"
-#include "gui/database/DatabaseViews.h"
 #include "gui/database/ProposalsModel.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
+#include "gui/shell/ReadOnlyViews.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,16 +54,16 @@ PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
     connect(m_failedRuns, &QSpinBox::valueChanged, this, &PruneDialog::makePlan);
 
     auto *runsRow = new QHBoxLayout;
-    runsRow->addWidget(DatabaseViews::caption(QStringLiteral("&Failed in each of the last"), m_failedRuns, this));
+    runsRow->addWidget(ReadOnlyViews::caption(QStringLiteral("&Failed in each of the last"), m_failedRuns, this));
     runsRow->addWidget(m_failedRuns);
     runsRow->addWidget(new QLabel(QStringLiteral("runs"), this));
     runsRow->addStretch();
 
     m_proposals = new ProposalsModel(this);
-    m_view = DatabaseViews::table("proposedPages", QStringLiteral("Pages to remove"), this);
+    m_view = ReadOnlyViews::table("proposedPages", QStringLiteral("Pages to remove"), this);
     m_view->setModel(m_proposals);
-    DatabaseViews::fitColumn(m_view, ProposalsModel::Address, QString(36, QLatin1Char('x')));
-    DatabaseViews::fitColumn(m_view, ProposalsModel::LastRun, QStringLiteral("000000"));
+    ReadOnlyViews::fitColumn(m_view, ProposalsModel::Address, QString(36, QLatin1Char('x')));
+    ReadOnlyViews::fitColumn(m_view, ProposalsModel::LastRun, QStringLiteral("000000"));
 
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("pruneCount"));
@@ -85,7 +85,7 @@ PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(runsRow);
-    layout->addWidget(DatabaseViews::caption(QStringLiteral("&Pages to remove:"), m_view, this));
+    layout->addWidget(ReadOnlyViews::caption(QStringLiteral("&Pages to remove:"), m_view, this));
     layout->addWidget(m_view, 1);
     layout->addWidget(m_count);
     layout->addLayout(buttons);

@@ -10,6 +10,7 @@
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
+#include "gui/shell/ReadOnlyViews.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,40 +35,6 @@ namespace {
 
 constexpr int WindowWidth = 920;
 constexpr int WindowHeight = 640;
-
-QTableView *tableView(const char *name, const QString &accessibleName, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setAccessibleName(accessibleName);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the table for the next control; the arrow keys move within it.
-    view->setTabKeyNavigation(false);
-    view->setAlternatingRowColors(true);
-    view->setWordWrap(false);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-// Room for the sample text in a column, and for its title.
-void fitColumn(QTableView *view, int column, const QString &sample)
-{
-    const QFontMetrics metrics = view->fontMetrics();
-    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
-    const int padding = metrics.averageCharWidth() * 3;
-    view->horizontalHeader()->resizeSection(
-        column, std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title)) + padding);
-}
-
-QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 } // namespace
 
@@ -136,15 +103,16 @@ QWidget *HistoryWindow::createRunsPart()
 {
     auto *part = new QWidget(this);
     m_runs = new RunsModel(this);
-    m_runsView = tableView("runsTable", QStringLiteral("Runs"), part);
+    m_runsView = ReadOnlyViews::table("runsTable", QStringLiteral("Runs"), part);
     m_runsView->setModel(m_runs);
-    fitColumn(m_runsView, RunsModel::Id, QStringLiteral("00000"));
-    fitColumn(m_runsView, RunsModel::Started, RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
-    fitColumn(m_runsView, RunsModel::Outcome, QStringLiteral("interrupted"));
+    ReadOnlyViews::fitColumn(m_runsView, RunsModel::Id, QStringLiteral("00000"));
+    ReadOnlyViews::fitColumn(m_runsView, RunsModel::Started,
+                             RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
+    ReadOnlyViews::fitColumn(m_runsView, RunsModel::Outcome, QStringLiteral("interrupted"));
     for (int column : {RunsModel::Pages, RunsModel::Accepted, RunsModel::Refused, RunsModel::Failed})
-        fitColumn(m_runsView, column, QStringLiteral("0000000"));
+        ReadOnlyViews::fitColumn(m_runsView, column, QStringLiteral("0000000"));
     // No longer the last column, which stretches: room for a usual site address.
-    fitColumn(m_runsView, RunsModel::Site, QStringLiteral("https://www.sunnygarden.example/"));
+    ReadOnlyViews::fitColumn(m_runsView, RunsModel::Site, QStringLiteral("https://www.sunnygarden.example/"));
     connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::runSelected);
 
     m_resubmit = new QPushButton(QStringLiteral("Resubmit Not Accepted"), part);
@@ -176,7 +144,7 @@ QWidget *HistoryWindow::createRunsPart()
 
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("&Runs, newest first:"), m_runsView, part));
+    layout->addWidget(ReadOnlyViews::caption(QStringLiteral("&Runs, newest first:"), m_runsView, part));
     layout->addWidget(m_runsView, 1);
     layout->addLayout(buttons);
     return part;
@@ -193,17 +161,17 @@ QWidget *HistoryWindow::createTargetsPart()
     m_sortedTargets->setSourceModel(m_targets);
     m_sortedTargets->setSortRole(TargetsModel::SortRole);
 
-    m_targetsView = tableView("targetsTable", QStringLiteral("Targets of the selected run"), part);
+    m_targetsView = ReadOnlyViews::table("targetsTable", QStringLiteral("Targets of the selected run"), part);
     m_targetsView->setModel(m_sortedTargets);
     m_targetsView->setItemDelegateForColumn(TargetsModel::Timing, new TimingDelegate(m_targetsView));
     m_targetsView->setSortingEnabled(true);
     m_targetsView->sortByColumn(TargetsModel::Position, Qt::AscendingOrder);
-    fitColumn(m_targetsView, TargetsModel::Position, QStringLiteral("0000000"));
-    fitColumn(m_targetsView, TargetsModel::Address, QString(36, QLatin1Char('x')));
-    fitColumn(m_targetsView, TargetsModel::Outcome, QStringLiteral("accepted"));
-    fitColumn(m_targetsView, TargetsModel::HttpStatus, QStringLiteral("000"));
-    fitColumn(m_targetsView, TargetsModel::Error, QString(22, QLatin1Char('x')));
-    fitColumn(m_targetsView, TargetsModel::TotalTime, QStringLiteral("00000 ms"));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Position, QStringLiteral("0000000"));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Address, QString(36, QLatin1Char('x')));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Outcome, QStringLiteral("accepted"));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::HttpStatus, QStringLiteral("000"));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Error, QString(22, QLatin1Char('x')));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::TotalTime, QStringLiteral("00000 ms"));
     connect(m_targetsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::targetSelected);
     connect(m_sortedTargets, &QAbstractItemModel::modelReset, this, &HistoryWindow::targetSelected);
@@ -216,9 +184,9 @@ QWidget *HistoryWindow::createTargetsPart()
             [this] { m_targets->showRun(m_history.get(), selectedRunId(), m_filter->currentIndex() == 1); });
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(caption(QStringLiteral("&Targets of the selected run:"), m_targetsView, part));
+    bar->addWidget(ReadOnlyViews::caption(QStringLiteral("&Targets of the selected run:"), m_targetsView, part));
     bar->addSpacing(fontMetrics().averageCharWidth() * 2);
-    bar->addWidget(caption(QStringLiteral("&Show:"), m_filter, part));
+    bar->addWidget(ReadOnlyViews::caption(QStringLiteral("&Show:"), m_filter, part));
     bar->addWidget(m_filter);
     bar->addStretch();
     bar->addWidget(new TimingLegend(part));
@@ -247,7 +215,8 @@ QWidget *HistoryWindow::createAnswerPart()
 
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("&Answer of the selected target (its beginning):"), m_excerpt, part));
+    layout->addWidget(
+        ReadOnlyViews::caption(QStringLiteral("&Answer of the selected target (its beginning):"), m_excerpt, part));
     layout->addWidget(m_excerpt, 1);
     return part;
 }

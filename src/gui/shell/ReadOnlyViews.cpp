@@ -1,4 +1,4 @@
-#include "gui/database/DatabaseViews.h"
+#include "gui/shell/ReadOnlyViews.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace DatabaseViews {
+namespace ReadOnlyViews {
 
 QTableView *table(const char *name, const QString &accessibleName, QWidget *parent)
 {
@@ -41,7 +41,7 @@ QListView *list(const char *name, const QString &accessibleName, QWidget *parent
 
 void fitColumn(QTableView *view, int column, const QString &sample)
 {
-    // Measured in bold: the live version's row is drawn in it.
+    // Measured in bold: a window may draw a row in it, as the live version's is.
     QFont bold = view->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
@@ -58,4 +58,4 @@ QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
     return label;
 }
 
-} // namespace DatabaseViews
+} // namespace ReadOnlyViews
