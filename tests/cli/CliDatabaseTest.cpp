@@ -137,12 +137,15 @@ TEST_F(CliDatabaseTest, UseRestoresTheExactBytesOfAnOlderVersionAndRecordsIt)
 
 TEST_F(CliDatabaseTest, AVersionNamedByNothingOrByTooLittleIsAUsageError)
 {
-    // Two lists whose digests begin alike: among seventeen, two share their first digit.
+    // Two lists whose digests begin with the same letter: of any seven, two do.
     QHash<QChar, QByteArray> byFirstDigit;
     QList<QByteArray> alike;
     for (int i = 1; alike.isEmpty(); ++i) {
         const QByteArray list = pages({i});
         const QChar first = Sha256Hex(list).front();
+        // A letter: a number would name a version by its id.
+        if (!first.isLetter())
+            continue;
         if (byFirstDigit.contains(first))
             alike = {byFirstDigit[first], list};
         byFirstDigit.insert(first, list);
@@ -154,6 +157,7 @@ TEST_F(CliDatabaseTest, AVersionNamedByNothingOrByTooLittleIsAUsageError)
         QString name;
         const char *message;
     } cases[] = {
+        // No version has that id, and no digest begins with a digit here.
         {"7", "no database version is named 7"},
         {"xyz", "no database version is named xyz"},
         {Sha256Hex(alike[0]).left(1), "names more than one database version (2, 1)"},

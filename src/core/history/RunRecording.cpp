@@ -1,5 +1,6 @@
 #include "core/history/RunRecording.h"
 
+#include "core/database/DatabaseStore.h"
 #include "core/history/TargetRecord.h"
 #include "core/submission/SubmissionRun.h"
 #include "core/submission/TransferOutcome.h"
@@ -67,6 +68,10 @@ void RunRecording::onStarted(qsizetype pageCount)
 {
     // Given up while the last run's recorder is still here to keep the outcome.
     m_indexNow.stop();
+    // Opening the versions keeps lot.vl among them unless it is kept already (cheap then), so
+    // that resuming this run finds the database it read however lot.vl changes later. The
+    // history being unavailable is the recorder's to report; the run goes on either way.
+    static_cast<void>(DatabaseStore::open());
     m_recorder = std::make_unique<RunRecorder>(m_databasePath);
     connect(m_recorder.get(), &RunRecorder::historyUnavailable, this, &RunRecording::historyUnavailable);
     connect(m_recorder.get(), &RunRecorder::targetsWritten, this, &RunRecording::targetsWritten);

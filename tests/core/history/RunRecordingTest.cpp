@@ -1,6 +1,7 @@
 #include "HistoryFixture.h"
 #include "PlainSql.h"
 
+#include "core/database/DatabaseLocations.h"
 #include "core/history/RunHistory.h"
 #include "core/history/RunRecording.h"
 #include "core/history/RunTargets.h"
@@ -216,7 +217,9 @@ TEST_F(RunRecordingTest, AStoppedRunResumesWithTheRestAndResubmitsWhatWasNotAcce
     EXPECT_FALSE(completedResume);
 }
 
-TEST_F(RunRecordingTest, ARunOverAChangedDatabaseCannotResume)
+// lot.vl replaced by hand after a stopped run: the run kept what it read among the database
+// versions, so it resumes with the rest of that; without the kept copy it cannot resume.
+TEST_F(RunRecordingTest, ARunOverAChangedDatabaseResumesFromTheVersionItKept)
 {
     server.setFault("/ffa/1/links.cgi", {.delay = 200ms});
     TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
@@ -228,13 +231,21 @@ TEST_F(RunRecordingTest, ARunOverAChangedDatabaseCannotResume)
     run.Submit();
     ASSERT_TRUE(runEnded());
     const qint64 stopped = *recording.runId();
-    recorded(stopped, false);
+    const RunRecord stoppedRecord = recorded(stopped, false);
     TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", page(3).toUtf8() + "\r\n");
 
     RunHistory history(openHistory());
     const auto resume = RunTargets::resume(history, stopped);
-    ASSERT_FALSE(resume);
-    EXPECT_TRUE(resume.error().contains("changed")) << resume.error().toStdString();
+    ASSERT_TRUE(resume) << resume.error().toStdString();
+    // Stopped before its first request: the rest is all of what it read, not the new lot.vl.
+    ASSERT_EQ(resume.value().targets.size(), 2);
+    EXPECT_EQ(resume.value().targets.at(0), page(1));
+    EXPECT_EQ(resume.value().targets.at(1), page(2));
+
+    ASSERT_TRUE(QFile::remove(DatabaseLocations::standard().versionFile(stoppedRecord.start.databaseSha256)));
+    const auto withoutCopy = RunTargets::resume(history, stopped);
+    ASSERT_FALSE(withoutCopy);
+    EXPECT_TRUE(withoutCopy.error().contains("changed")) << withoutCopy.error().toStdString();
 }
 
 namespace {
