@@ -102,12 +102,12 @@ QWidget *EngineDatabaseWindow::createVersionsPart()
     m_versions = new VersionsModel(this);
     m_versionsView = ReadOnlyViews::table("versionsTable", QStringLiteral("Versions"), part);
     m_versionsView->setModel(m_versions);
-    ReadOnlyViews::fitColumn(m_versionsView, VersionsModel::Id, QStringLiteral("00000"));
-    ReadOnlyViews::fitColumn(m_versionsView, VersionsModel::SavedAt,
-                             RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
-    ReadOnlyViews::fitColumn(m_versionsView, VersionsModel::Source, QStringLiteral("imported"));
+    ReadOnlyViews::fitBoldColumn(m_versionsView, VersionsModel::Id, QStringLiteral("00000"));
+    ReadOnlyViews::fitBoldColumn(m_versionsView, VersionsModel::SavedAt,
+                                 RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
+    ReadOnlyViews::fitBoldColumn(m_versionsView, VersionsModel::Source, QStringLiteral("imported"));
     for (int column : {VersionsModel::Pages, VersionsModel::WebAddresses, VersionsModel::Added, VersionsModel::Removed})
-        ReadOnlyViews::fitColumn(m_versionsView, column, QStringLiteral("0000000"));
+        ReadOnlyViews::fitBoldColumn(m_versionsView, column, QStringLiteral("0000000"));
     connect(m_versionsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &EngineDatabaseWindow::versionSelected);
 

@@ -111,8 +111,10 @@ QWidget *HistoryWindow::createRunsPart()
     ReadOnlyViews::fitColumn(m_runsView, RunsModel::Outcome, QStringLiteral("interrupted"));
     for (int column : {RunsModel::Pages, RunsModel::Accepted, RunsModel::Refused, RunsModel::Failed})
         ReadOnlyViews::fitColumn(m_runsView, column, QStringLiteral("0000000"));
-    // No longer the last column, which stretches: room for a usual site address.
-    ReadOnlyViews::fitColumn(m_runsView, RunsModel::Site, QStringLiteral("https://www.sunnygarden.example/"));
+    // The answer's short form; the site takes the room that is left, so nothing needs scrolling.
+    ReadOnlyViews::fitColumn(m_runsView, RunsModel::IndexNow, QStringLiteral("429 Too many requests"));
+    m_runsView->horizontalHeader()->setStretchLastSection(false);
+    m_runsView->horizontalHeader()->setSectionResizeMode(RunsModel::Site, QHeaderView::Stretch);
     connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::runSelected);
 
     m_resubmit = new QPushButton(QStringLiteral("Resubmit Not Accepted"), part);

@@ -72,7 +72,6 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole && index.column() == Site)
         return run.start.title.isEmpty() ? run.start.url : run.start.title + QStringLiteral("\n") + run.start.url;
-    // The whole sentence, for a column too narrow to show it.
     if (role == Qt::ToolTipRole && index.column() == IndexNow)
         return indexNowText(run);
     if (role != Qt::DisplayRole)
@@ -86,7 +85,7 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const
     case Refused: return run.refused;
     case Failed: return run.failed;
     case Site: return run.start.url;
-    case IndexNow: return indexNowText(run);
+    case IndexNow: return indexNowSummary(run);
     case ColumnCount: break;
     }
     return {};
@@ -109,6 +108,13 @@ QString RunsModel::localTime(const QDateTime &time)
     const QDateTime local = time.toLocalTime();
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + local.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString RunsModel::indexNowSummary(const RunRecord &run)
+{
+    // "202 Accepted" of "202 Accepted: the addresses were received; …"; the tooltip has it all.
+    const QString text = indexNowText(run);
+    return run.indexNowStatus ? text.section(QLatin1Char(':'), 0, 0) : text;
 }
 
 QString RunsModel::indexNowText(const RunRecord &run)

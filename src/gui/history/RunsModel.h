@@ -46,6 +46,8 @@ public:
     static QString localTime(const QDateTime &time);
     // The IndexNow answer's status and what it means, or why there was none.
     static QString indexNowText(const RunRecord &run);
+    // The same with the status's name only ("202 Accepted"), for the column.
+    static QString indexNowSummary(const RunRecord &run);
 
 private:
     QList<RunRecord> m_runs;

@@ -39,16 +39,29 @@ QListView *list(const char *name, const QString &accessibleName, QWidget *parent
     return view;
 }
 
-void fitColumn(QTableView *view, int column, const QString &sample)
+namespace {
+
+void fitColumnIn(const QFont &font, QTableView *view, int column, const QString &sample)
 {
-    // Measured in bold: a window may draw a row in it, as the live version's is.
-    QFont bold = view->font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
+    const QFontMetrics metrics(font);
     const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
     const int padding = metrics.averageCharWidth() * 3;
     view->horizontalHeader()->resizeSection(
         column, std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title)) + padding);
+}
+
+} // namespace
+
+void fitColumn(QTableView *view, int column, const QString &sample)
+{
+    fitColumnIn(view->font(), view, column, sample);
+}
+
+void fitBoldColumn(QTableView *view, int column, const QString &sample)
+{
+    QFont bold = view->font();
+    bold.setBold(true);
+    fitColumnIn(bold, view, column, sample);
 }
 
 QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)

@@ -16,8 +16,10 @@ QTableView *table(const char *name, const QString &accessibleName, QWidget *pare
 // Rows of one line each: a list of a million entries scrolls without measuring every one.
 QListView *list(const char *name, const QString &accessibleName, QWidget *parent);
 
-// Room for the sample text in a column, and for its title, even when the row is drawn in bold.
+// Room for the sample text in a column, and for its title.
 void fitColumn(QTableView *view, int column, const QString &sample);
+// The same for a table that draws a row in bold, as the live version's is.
+void fitBoldColumn(QTableView *view, int column, const QString &sample);
 
 QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent);
 

@@ -56,13 +56,15 @@ TEST_F(HistoryView, ShowsWhatIndexNowAnsweredEachRun)
     struct Case {
         std::optional<int> status;
         QString error;
+        // In the cell, and in its tooltip.
         QString shown;
+        QString whole;
     };
     const Case cases[] = {
-        {std::nullopt, {}, {}},
-        {202, {}, "202 " + IndexNowResponse::text(202)},
-        {403, {}, "403 " + IndexNowResponse::text(403)},
-        {std::nullopt, "Couldn't connect to server", "Couldn't connect to server"},
+        {std::nullopt, {}, {}, {}},
+        {202, {}, "202 Accepted", "202 " + IndexNowResponse::text(202)},
+        {403, {}, "403 Key not valid", "403 " + IndexNowResponse::text(403)},
+        {std::nullopt, "Couldn't connect to server", "Couldn't connect to server", "Couldn't connect to server"},
     };
     for (const Case &c : cases) {
         RunRecorder recorder(historyPath());
@@ -80,7 +82,7 @@ TEST_F(HistoryView, ShowsWhatIndexNowAnsweredEachRun)
         // Newest first.
         const int row = int(std::size(cases)) - 1 - i;
         EXPECT_EQ(cell(runs(), row, RunsModel::IndexNow), cases[i].shown);
-        EXPECT_EQ(runs()->index(row, RunsModel::IndexNow).data(Qt::ToolTipRole).toString(), cases[i].shown);
+        EXPECT_EQ(runs()->index(row, RunsModel::IndexNow).data(Qt::ToolTipRole).toString(), cases[i].whole);
     }
 }
 
