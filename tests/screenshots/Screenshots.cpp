@@ -157,6 +157,7 @@ void saveEngineDatabaseWindows(Shell &shell, const QString &prefix)
 
     window->findChild<QPushButton *>(QStringLiteral("pruneButton"))->click();
     auto *prune = window->findChild<PruneDialog *>();
+    waitFor([prune] { return !prune->isPlanning(); });
     save(prune, prefix + QStringLiteral("prune-dialog"));
     prune->reject();
 

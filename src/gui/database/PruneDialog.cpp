@@ -2,6 +2,7 @@
 
 #include "core/database/DatabaseStore.h"
 #include "gui/database/ProposalsModel.h"
+#include "gui/database/PrunePlanner.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ReadOnlyViews.h"
@@ -40,6 +41,7 @@ QString lastRuns(int count, const QString &whose)
 PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
+    , m_planner(new PrunePlanner(store.locations(), this))
 {
     setObjectName(QStringLiteral("PruneDialog"));
     setWindowTitle(QStringLiteral("Remove Dead Pages"));
@@ -71,7 +73,6 @@ PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
 
     m_remove = new QPushButton(this);
     m_remove->setObjectName(QStringLiteral("removePagesButton"));
-    m_remove->setDefault(true);
     connect(m_remove, &QPushButton::clicked, this, &PruneDialog::removePages);
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("closeButton"));
@@ -94,6 +95,9 @@ PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
     QWidget::setTabOrder(m_view, m_remove);
     QWidget::setTabOrder(m_remove, m_close);
 
+    connect(m_planner, &PrunePlanner::planned, this, &PruneDialog::takePlan);
+    // Nothing to confirm before the first plan arrives.
+    showPlan();
     makePlan();
     resize(std::max(FontScaledSize::scaled(this, DialogWidth), minimumSizeHint().width()),
            std::max(FontScaledSize::scaled(this, DialogHeight), minimumSizeHint().height()));
@@ -101,9 +105,22 @@ PruneDialog::PruneDialog(DatabaseStore &store, QWidget *parent)
 
 void PruneDialog::makePlan()
 {
-    auto plan = m_store.prunePlan(m_failedRuns->value());
+    m_request = m_planner->plan(m_failedRuns->value());
+    m_planning = true;
+    m_count->setText(QStringLiteral("Reading the run history…"));
+    // The pages on show were chosen for another number of runs, or lot.vl has changed since.
+    m_remove->setEnabled(false);
+}
+
+void PruneDialog::takePlan(quint64 request, const HistoryResult<PrunePlan> &plan)
+{
+    // A newer number of runs was asked for while this plan was made.
+    if (request != m_request)
+        return;
+    m_planning = false;
+    m_remove->setEnabled(true);
     if (plan) {
-        m_plan = std::move(plan.value());
+        m_plan = plan.value();
         m_proposals->setProposals(m_plan->entries);
     } else {
         m_plan.reset();
@@ -128,6 +145,9 @@ void PruneDialog::showPlan()
     m_remove->setVisible(proposed > 0);
     m_remove->setText(QStringLiteral("&Remove %1")
                           .arg(proposed == 1 ? QStringLiteral("1 Page") : QStringLiteral("%1 Pages").arg(proposed)));
+    // Enter asks to remove them, else closes. Both are set each time: a plan with pages may
+    // follow one without, or the wait for the first plan.
+    m_remove->setDefault(proposed > 0);
     m_close->setDefault(proposed == 0);
 }
 

@@ -6,7 +6,6 @@
 #include "gui/database/VersionsModel.h"
 
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QSpinBox>
 
 namespace {
@@ -14,38 +13,6 @@ namespace {
 class EngineDatabaseActions : public EngineDatabaseFixture
 {
 protected:
-    template<typename Dialog> Dialog *openedDialog() const
-    {
-        Dialog *dialog = nullptr;
-        EXPECT_TRUE(TestEnvironment::waitUntil([&] {
-            dialog = window->findChild<Dialog *>();
-            return dialog && dialog->isVisible();
-        }));
-        return dialog;
-    }
-
-    // Closed, whether or not it is deleted yet.
-    static bool closed(const QPointer<QDialog> &dialog)
-    {
-        return TestEnvironment::waitUntil([&] { return !dialog || !dialog->isVisible(); });
-    }
-
-    template<typename T> static T *in(const QWidget *dialog, const char *name)
-    {
-        T *found = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-
-    static QStringList proposedColumn(const QWidget *dialog, int column)
-    {
-        const QAbstractItemModel *model = in<QTableView>(dialog, "proposedPages")->model();
-        QStringList texts;
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.append(cell(model, row, column));
-        return texts;
-    }
-
     QString ownFile(const QString &name, const QByteArray &bytes) const
     {
         const QString path = TestEnvironment::home() + QLatin1Char('/') + name;
@@ -130,6 +97,7 @@ TEST_F(EngineDatabaseActions, RemoveDeadPagesProposesThePagesThatKeptFailingAndR
     button("pruneButton")->click();
     auto *dialog = openedDialog<PruneDialog>();
     ASSERT_TRUE(dialog);
+    ASSERT_TRUE(planShown(dialog));
     EXPECT_EQ(in<QSpinBox>(dialog, "failedRuns")->value(), DatabaseStore::DefaultFailedRuns);
     EXPECT_EQ(proposedColumn(dialog, ProposalsModel::Address), QStringList({dead, refusing}));
     EXPECT_EQ(proposedColumn(dialog, ProposalsModel::LastError), QStringList({"Could not resolve host", "HTTP 500"}));
@@ -139,6 +107,7 @@ TEST_F(EngineDatabaseActions, RemoveDeadPagesProposesThePagesThatKeptFailingAndR
 
     // Fewer runs reach the page that failed in its last two.
     in<QSpinBox>(dialog, "failedRuns")->setValue(2);
+    ASSERT_TRUE(planShown(dialog));
     EXPECT_EQ(proposedColumn(dialog, ProposalsModel::Address), QStringList({dead, twoOfThree, refusing}));
     QPushButton *remove = in<QPushButton>(dialog, "removePagesButton");
     EXPECT_EQ(remove->text(), "&Remove 3 Pages");
@@ -172,6 +141,7 @@ TEST_F(EngineDatabaseActions, WithNoDeadPageThePruneDialogSaysSoAndOffersNothing
     button("pruneButton")->click();
     auto *dialog = openedDialog<PruneDialog>();
     ASSERT_TRUE(dialog);
+    ASSERT_TRUE(planShown(dialog));
     EXPECT_EQ(in<QTableView>(dialog, "proposedPages")->model()->rowCount(), 0);
     EXPECT_EQ(in<QLabel>(dialog, "pruneCount")->text(),
               "No page failed in each of its last 3 runs: there is nothing to remove.");

@@ -3,6 +3,7 @@
 #include "core/database/DatabaseStore.h"
 #include "core/history/RunLedger.h"
 #include "gui/database/EngineDatabaseWindow.h"
+#include "gui/database/PruneDialog.h"
 #include "support/FileDialogDriver.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnvironment.h"
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -128,6 +131,44 @@ protected:
     {
         window->selectVersion(versionId);
         ASSERT_EQ(window->selectedVersionId(), versionId);
+    }
+
+    template<typename Dialog> Dialog *openedDialog() const
+    {
+        Dialog *dialog = nullptr;
+        EXPECT_TRUE(TestEnvironment::waitUntil([&] {
+            dialog = window->findChild<Dialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        return dialog;
+    }
+
+    // Closed, whether or not it is deleted yet.
+    static bool closed(const QPointer<QDialog> &dialog)
+    {
+        return TestEnvironment::waitUntil([&] { return !dialog || !dialog->isVisible(); });
+    }
+
+    template<typename T> static T *in(const QWidget *dialog, const char *name)
+    {
+        T *found = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    static QStringList proposedColumn(const QWidget *dialog, int column)
+    {
+        const QAbstractItemModel *model = in<QTableView>(dialog, "proposedPages")->model();
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(cell(model, row, column));
+        return texts;
+    }
+
+    // Once the prune dialog shows the plan it asked for last.
+    static bool planShown(const PruneDialog *dialog)
+    {
+        return TestEnvironment::waitUntil([dialog] { return !dialog->isPlanning(); });
     }
 
     // Once the comparison of the selected version with the live one has come back.

@@ -83,7 +83,11 @@ QWidget *openPruneDialog(Shell &shell)
     writeEngineDatabaseWithADeadPage();
     EngineDatabaseWindow *window = shell.showEngineDatabase();
     window->findChild<QPushButton *>(QStringLiteral("pruneButton"))->click();
-    return window->findChild<PruneDialog *>();
+    auto *dialog = window->findChild<PruneDialog *>();
+    // The proposal and its Remove button show once the plan is made.
+    if (!dialog || !TestEnvironment::waitUntil([dialog] { return !dialog->isPlanning(); }))
+        return nullptr;
+    return dialog;
 }
 
 // The preview of a file with entries of every kind, over the window that would show it.
