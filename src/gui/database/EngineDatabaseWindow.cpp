@@ -10,6 +10,7 @@
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/shell/ReadOnlyViews.h"
+#include "gui/shell/RecordsPanel.h"
 
 #include <QDir>
 #include <QEvent>
@@ -22,7 +23,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -62,25 +62,10 @@ EngineDatabaseWindow::EngineDatabaseWindow(DatabaseLocations locations, QWidget 
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
 
-    m_unavailable = new QLabel(this);
-    m_unavailable->setObjectName(QStringLiteral("databaseUnavailable"));
-    m_unavailable->setWordWrap(true);
-    m_unavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The reason may name a file to repair or remove; it can be copied.
-    m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(splitter);
-    m_pages->addWidget(m_unavailable);
-
-    m_readFailure = new QLabel(this);
-    m_readFailure->setObjectName(QStringLiteral("databaseReadFailure"));
-    m_readFailure->setWordWrap(true);
-    m_readFailure->hide();
+    m_panel = new RecordsPanel(splitter, QStringLiteral("database"), this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_readFailure);
+    layout->addWidget(m_panel);
     setTabOrder();
 
     resize(std::max(FontScaledSize::scaled(this, WindowWidth), minimumSizeHint().width()),
@@ -184,20 +169,18 @@ bool EngineDatabaseWindow::openStore()
 {
     auto opened = DatabaseStore::open(m_locations);
     if (!opened) {
-        m_unavailable->setText(
+        m_panel->showUnavailable(
             QStringLiteral("The versions of the engine database cannot be shown.\n\n%1").arg(opened.error()));
-        m_pages->setCurrentWidget(m_unavailable);
         return false;
     }
     m_store.emplace(std::move(opened.value()));
-    m_pages->setCurrentIndex(0);
+    m_panel->showRecords();
     return true;
 }
 
 void EngineDatabaseWindow::showReadFailure(const QString &reason)
 {
-    m_readFailure->setText(QStringLiteral("The versions of the engine database could not be read: %1").arg(reason));
-    m_readFailure->show();
+    m_panel->showReadFailure(QStringLiteral("The versions of the engine database could not be read: %1").arg(reason));
 }
 
 void EngineDatabaseWindow::refresh()
@@ -212,7 +195,7 @@ void EngineDatabaseWindow::refresh()
         updateButtons();
         return;
     }
-    m_readFailure->hide();
+    m_panel->clearReadFailure();
     const std::optional<qint64> selected = selectedVersionId();
     const int oldRow = m_versionsView->currentIndex().row();
     m_versions->setVersions(std::move(versions.value()));

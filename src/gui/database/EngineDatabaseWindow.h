@@ -14,9 +14,9 @@
 class FileDialog;
 class LiveComparison;
 class QLabel;
+class RecordsPanel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class QStringListModel;
 class QTableView;
 class VersionsModel;
@@ -79,9 +79,7 @@ private:
     VersionsModel *m_versions = nullptr;
     QStringListModel *m_added = nullptr;
     QStringListModel *m_removed = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_unavailable = nullptr;
-    QLabel *m_readFailure = nullptr;
+    RecordsPanel *m_panel = nullptr;
     QLabel *m_comparisonState = nullptr;
     QLabel *m_addedCaption = nullptr;
     QLabel *m_removedCaption = nullptr;

@@ -11,6 +11,7 @@
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
 #include "gui/shell/ReadOnlyViews.h"
+#include "gui/shell/RecordsPanel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -56,25 +56,10 @@ HistoryWindow::HistoryWindow(const QString &databasePath, QWidget *parent)
     splitter->setStretchFactor(1, 5);
     splitter->setStretchFactor(2, 1);
 
-    m_unavailable = new QLabel(this);
-    m_unavailable->setObjectName(QStringLiteral("historyUnavailable"));
-    m_unavailable->setWordWrap(true);
-    m_unavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The reason may name a file to repair or remove; it can be copied.
-    m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(splitter);
-    m_pages->addWidget(m_unavailable);
-
-    m_readFailure = new QLabel(this);
-    m_readFailure->setObjectName(QStringLiteral("historyReadFailure"));
-    m_readFailure->setWordWrap(true);
-    m_readFailure->hide();
+    m_panel = new RecordsPanel(splitter, QStringLiteral("history"), this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_readFailure);
+    layout->addWidget(m_panel);
     setTabOrder();
 
     resize(std::max(FontScaledSize::scaled(this, WindowWidth), minimumSizeHint().width()),
@@ -233,15 +218,13 @@ void HistoryWindow::setTabOrder()
 
 void HistoryWindow::showUnavailable(const QString &reason)
 {
-    m_unavailable->setText(QStringLiteral("The run history cannot be shown.\n\n%1").arg(reason));
-    m_pages->setCurrentWidget(m_unavailable);
+    m_panel->showUnavailable(QStringLiteral("The run history cannot be shown.\n\n%1").arg(reason));
     m_poll.stop();
 }
 
 void HistoryWindow::showReadFailure(const QString &reason)
 {
-    m_readFailure->setText(QStringLiteral("The run history could not be read: %1").arg(reason));
-    m_readFailure->show();
+    m_panel->showReadFailure(QStringLiteral("The run history could not be read: %1").arg(reason));
 }
 
 std::optional<qint64> HistoryWindow::selectedRunId() const
@@ -287,7 +270,7 @@ void HistoryWindow::refresh()
         updatePolling();
         return;
     }
-    m_readFailure->hide();
+    m_panel->clearReadFailure();
     if (!m_runs->setRuns(std::move(runs.value())) || !m_runsView->currentIndex().isValid()) {
         // The same run again; when it went, the one that took its place in the list.
         int row = selected ? m_runs->rowOf(*selected) : -1;

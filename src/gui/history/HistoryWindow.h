@@ -11,11 +11,10 @@
 
 class FileDialog;
 class QComboBox;
-class QLabel;
+class RecordsPanel;
 class QPlainTextEdit;
 class QPushButton;
 class QSortFilterProxyModel;
-class QStackedWidget;
 class QTableView;
 class RunHistory;
 class RunsModel;
@@ -81,9 +80,7 @@ private:
     RunsModel *m_runs = nullptr;
     TargetsModel *m_targets = nullptr;
     QSortFilterProxyModel *m_sortedTargets = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_unavailable = nullptr;
-    QLabel *m_readFailure = nullptr;
+    RecordsPanel *m_panel = nullptr;
     QTableView *m_runsView = nullptr;
     QTableView *m_targetsView = nullptr;
     QComboBox *m_filter = nullptr;
