@@ -1,61 +1,27 @@
 #include "StoreFixture.h"
 
-#include "core/history/RunLedger.h"
 #include "core/submission/EngineList.h"
+#include "support/RecordedRuns.h"
 
 namespace {
 
-// How one page took the record in a run.
-struct Try {
-    QString address;
-    int state = 12;
-    std::optional<int> status;
-    QString error;
-};
-
-Try accepted(const QString &address)
+RecordedTry accepted(const QString &address)
 {
-    return {address, 12, 200, {}};
+    return {address, 200, {}};
 }
-Try refused(const QString &address, int status)
+RecordedTry refused(const QString &address, int status)
 {
-    return {address, 12, status, {}};
+    return {address, status, {}};
 }
-Try failed(const QString &address, const QString &error)
+RecordedTry failed(const QString &address, const QString &error)
 {
-    return {address, 11, std::nullopt, error};
+    return {address, std::nullopt, error};
 }
 
 class DatabasePruneTest : public StoreFixture
 {
 protected:
-    // One run with these tries, in this order, written as a run writes them.
-    void recordRun(const QList<Try> &tries) const
-    {
-        auto history = HistoryDatabase::open(locations.historyFile);
-        ASSERT_TRUE(history.ok()) << history.error().toStdString();
-        RunLedger ledger(history.value());
-        RunStart start;
-        start.frontEnd = FrontEnd::CommandLine;
-        start.title = QStringLiteral("T");
-        start.url = QStringLiteral("http://t.example/");
-        start.pages = tries.size();
-        const auto runId = ledger.beginRun(start);
-        ASSERT_TRUE(runId.ok()) << runId.error().toStdString();
-        QList<TargetRecord> targets;
-        for (const Try &t : tries) {
-            TargetRecord target;
-            target.position = targets.size() + 1;
-            target.address = t.address;
-            target.state = t.state;
-            target.httpStatus = t.status;
-            target.error = t.error;
-            target.startedAt = QDateTime::currentDateTimeUtc();
-            targets.append(target);
-        }
-        ASSERT_EQ(ledger.appendTargets(runId.value(), targets), std::nullopt);
-        ASSERT_EQ(ledger.endRun(runId.value(), RunOutcome::Completed), std::nullopt);
-    }
+    void recordRun(const QList<RecordedTry> &tries) const { recordCompletedRun(locations.historyFile, tries); }
 
     static QStringList entriesOf(const QByteArray &text)
     {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/database/DatabaseStore.h"
-#include "core/history/RunLedger.h"
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/database/PruneDialog.h"
 #include "support/FileDialogDriver.h"
 #include "support/MessageRecorder.h"
+#include "support/RecordedRuns.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -63,36 +63,7 @@ protected:
     }
 
     // One run of the history in which each page ended as given: an HTTP status, or an error.
-    struct Try {
-        QString address;
-        std::optional<int> status;
-        QString error;
-    };
-    void recordRun(const QList<Try> &tries) const
-    {
-        auto history = HistoryDatabase::open(locations.historyFile);
-        ASSERT_TRUE(history.ok()) << history.error().toStdString();
-        RunLedger ledger(history.value());
-        RunStart start;
-        start.title = QStringLiteral("Tea Garden");
-        start.url = QStringLiteral("http://tea.example/");
-        start.pages = tries.size();
-        const auto runId = ledger.beginRun(start);
-        ASSERT_TRUE(runId.ok()) << runId.error().toStdString();
-        QList<TargetRecord> targets;
-        for (const Try &t : tries) {
-            TargetRecord target;
-            target.position = targets.size() + 1;
-            target.address = t.address;
-            target.state = t.status ? 12 : 11;
-            target.httpStatus = t.status;
-            target.error = t.error;
-            target.startedAt = QDateTime::currentDateTimeUtc();
-            targets.append(target);
-        }
-        ASSERT_EQ(ledger.appendTargets(runId.value(), targets), std::nullopt);
-        ASSERT_EQ(ledger.endRun(runId.value(), RunOutcome::Completed), std::nullopt);
-    }
+    void recordRun(const QList<RecordedTry> &tries) const { recordCompletedRun(locations.historyFile, tries); }
 
     EngineDatabaseWindow *openWindow()
     {
