@@ -288,7 +288,9 @@ int Submit::execute(const QStringList &arguments)
     progress.erase();
 
     const qint64 pages = run.PageCount();
-    const std::optional<qint64> runId = historyAvailable ? recording.runId() : std::nullopt;
+    std::optional<qint64> runId;
+    if (historyAvailable)
+        runId = recording.runId();
     if (json) {
         Console::out(
             JsonLine()

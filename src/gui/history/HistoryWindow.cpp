@@ -260,7 +260,8 @@ void HistoryWindow::refresh()
         return;
     }
     const RunRecord *before = selectedRun();
-    const std::optional<qint64> selected = before ? std::optional(before->id) : std::nullopt;
+    // 0 for none: run ids begin at 1.
+    const qint64 selected = before ? before->id : 0;
     const bool wasRunning = before && before->outcome == RunOutcome::Running;
     const int oldRow = m_runsView->currentIndex().row();
 
@@ -273,7 +274,7 @@ void HistoryWindow::refresh()
     m_panel->clearReadFailure();
     if (!m_runs->setRuns(std::move(runs.value())) || !m_runsView->currentIndex().isValid()) {
         // The same run again; when it went, the one that took its place in the list.
-        int row = selected ? m_runs->rowOf(*selected) : -1;
+        int row = selected != 0 ? m_runs->rowOf(selected) : -1;
         if (row < 0 && m_runs->rowCount() > 0)
             row = std::clamp(oldRow, 0, m_runs->rowCount() - 1);
         m_runsView->setCurrentIndex(row >= 0 ? m_runs->index(row, 0) : QModelIndex());
