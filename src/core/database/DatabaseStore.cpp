@@ -2,6 +2,7 @@
 
 #include "core/database/DatabaseContent.h"
 #include "core/database/DeadPages.h"
+#include "core/database/KeptVersionFiles.h"
 #include "core/database/PrunedDatabase.h"
 #include "core/files/SafeFile.h"
 #include "core/files/Sha256.h"
@@ -52,13 +53,6 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
     if (const auto reason = SafeFile::write(path, bytes))
         return QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(path), *reason);
     return std::nullopt;
-}
-
-QString missingFile(const DatabaseVersion &version, const QString &path)
-{
-    return QStringLiteral("The file of database version %1 is missing or damaged: %2.")
-        .arg(version.id)
-        .arg(QDir::toNativeSeparators(path));
 }
 
 // The change from a kept version's list to list; all of list added when there is none or its
@@ -274,21 +268,12 @@ HistoryResult<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
 
 HistoryResult<EngineList> DatabaseStore::load(const DatabaseVersion &version) const
 {
-    std::optional<EngineList> list = loadKept(version.sha256);
-    if (!list || list->sha256() != version.sha256)
-        return failed<EngineList>(missingFile(version, m_locations.versionFile(version.sha256)));
-    return std::move(*list);
+    return KeptVersionFiles::load(m_locations, version);
 }
 
 HistoryResult<DatabaseDiff> DatabaseStore::diff(const DatabaseVersion &older, const DatabaseVersion &newer) const
 {
-    const auto from = load(older);
-    if (!from)
-        return failed<DatabaseDiff>(from.error());
-    const auto to = load(newer);
-    if (!to)
-        return failed<DatabaseDiff>(to.error());
-    return DatabaseDiff::between(from.value(), to.value());
+    return KeptVersionFiles::diff(m_locations, older, newer);
 }
 
 HistoryResult<LiveChange> DatabaseStore::recordLive(const QByteArray &bytes, VersionSource source)
@@ -372,7 +357,7 @@ HistoryResult<LiveChange> DatabaseStore::use(qint64 versionId)
     const QString kept = m_locations.versionFile(chosen.value()->sha256);
     const std::optional<QByteArray> bytes = readWhole(kept);
     if (!bytes || Sha256Hex(*bytes) != chosen.value()->sha256)
-        return failed<LiveChange>(missingFile(*chosen.value(), kept));
+        return failed<LiveChange>(KeptVersionFiles::missingOrDamaged(*chosen.value(), kept));
     return writeLive(*bytes, VersionSource::Restored, versionId);
 }
 
