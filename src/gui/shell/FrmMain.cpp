@@ -157,6 +157,13 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 
 FrmMain::~FrmMain() = default;
 
+// Qt's default lists the toolbars to show or hide; the one toolbar always shows, so the menu
+// held a single greyed item.
+QMenu *FrmMain::createPopupMenu()
+{
+    return nullptr;
+}
+
 const std::vector<FrmMain::Command> &FrmMain::commands()
 {
     static const std::vector<Command> table = {

@@ -85,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // None: the menu bar and the toolbar offer no menu of their own on a right click.
+    QMenu *createPopupMenu() override;
     void showEvent(QShowEvent *event) override;
 
 private:
