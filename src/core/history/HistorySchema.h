@@ -34,12 +34,14 @@
 //   (entries as a run reads them), web_addresses (entries beginning with http:// or https://),
 //   parent (the version a restored or pruned one was made from; NULL once that one is gone),
 //   added, removed (distinct entries against the version before it when it was saved; all of
-//   them added for the first).
+//   them added for the first), became_live_at (since version 3: when lot.vl last came to hold
+//   the version, as saved_at; a file from before version 3 starts with saved_at, when each
+//   version was live for the first time).
 // database_live: at most one row, what lot.vl held when last looked at: sha256, size and
 //   modified_ns (its modification time in nanoseconds since 1970).
 namespace HistorySchema {
 
-constexpr int Version = 2;
+constexpr int Version = 3;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 std::optional<QString> ensure(const QSqlDatabase &database);
