@@ -132,6 +132,33 @@ TEST(Startup, AStartMarksARunWhoseProcessWasKilledAsInterruptedWithoutWaitingFor
     EXPECT_TRUE(recorder.messages().isEmpty()) << recorder.texts().join('\n').toStdString();
 }
 
+// The same from the outside: the program itself, started again after the kill.
+TEST(Startup, TheProgramStartedAgainMarksARunWhoseProcessWasKilledAsInterrupted)
+{
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
+    auto opened = HistoryDatabase::open();
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    const HistoryDatabase &history = *opened.value();
+    const qint64 runId = recordKilledWindowRun(history);
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // HOME and the XDG folders are the test's own, inherited.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELOCAST_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return outcomeOf(history, runId) == "interrupted"; },
+                                           std::chrono::seconds(30)))
+        << outcomeOf(history, runId).toStdString();
+    // Still waiting at its first window: nobody pressed anything.
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+}
+
 TEST(Startup, FirstStartStoresTheTimeOutAndWarnsBeforeTheDialogIsVisible)
 {
     MessageRecorder recorder;
