@@ -205,9 +205,9 @@ QWidget *HistoryWindow::createTargetsPart()
     bar->addWidget(ReadOnlyViews::caption(QStringLiteral("&Show:"), m_filter, part));
     bar->addWidget(m_filter);
     bar->addStretch();
-    m_legend = new TimingLegend(part);
-    connect(m_targets, &TargetsModel::scaleChanged, m_legend, &TimingLegend::setScale);
-    bar->addWidget(m_legend);
+    auto *legend = new TimingLegend(part);
+    connect(m_targets, &TargetsModel::scaleChanged, legend, &TimingLegend::setScale);
+    bar->addWidget(legend);
 
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -20,7 +20,6 @@ class QTableView;
 class RunHistory;
 class RunsModel;
 class TargetsModel;
-class TimingLegend;
 struct RunRecord;
 
 // The runs the history keeps, newest first, and the targets of the selected one with how
@@ -86,7 +85,6 @@ private:
     QTableView *m_runsView = nullptr;
     QTableView *m_targetsView = nullptr;
     QComboBox *m_filter = nullptr;
-    TimingLegend *m_legend = nullptr;
     QPlainTextEdit *m_details = nullptr;
     QTabWidget *m_answerTabs = nullptr;
     QPlainTextEdit *m_answerText = nullptr;

@@ -50,7 +50,6 @@ public:
     // that, scrolling down reaches the new rows anyway.
     void fetchNew();
     const TargetRecord &record(int row) const { return m_targets.at(row); }
-    double scaleMs() const { return m_scaleMs; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
