@@ -88,6 +88,30 @@ QStringList statements()
     };
 }
 
+// A column added to a table that older files have without it: the older program reads such a
+// file as before, so the version number stays.
+std::optional<QString> addColumnIfMissing(const QSqlDatabase &database, const QString &table, const QString &column,
+                                          const QString &definition)
+{
+    QSqlQuery columns(database);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return HistorySql::failure(QStringLiteral("Cannot read the columns of %1").arg(table), columns);
+    while (columns.next()) {
+        if (columns.value(1).toString() == column)
+            return std::nullopt;
+    }
+    columns.finish();
+    return HistorySql::exec(database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
+}
+
+// Targets a run tried whose rows the history could not take: Resume must not take them for
+// targets never tried.
+std::optional<QString> addUnrecordedTargetsColumn(const QSqlDatabase &database)
+{
+    return addColumnIfMissing(database, QStringLiteral("runs"), QStringLiteral("unrecorded_targets"),
+                              QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+}
+
 } // namespace
 
 std::optional<QString> ensure(const QSqlDatabase &database)
@@ -107,6 +131,8 @@ std::optional<QString> ensure(const QSqlDatabase &database)
         if (auto refused = HistorySql::exec(database, statement))
             return failed(*refused);
     }
+    if (auto refused = addUnrecordedTargetsColumn(database))
+        return failed(*refused);
     // A file from a newer Velocast keeps its number; its added columns do not disturb us.
     if (found < Version) {
         if (auto refused = HistorySql::exec(database, QStringLiteral("PRAGMA user_version = %1").arg(Version)))
