@@ -95,6 +95,9 @@ def write(path, text):
 
 def measure(name, command, env, wait):
     """Runs the command, returns its line of figures; wait() gives the sampled wait."""
+    if not os.access(command[0], os.X_OK):
+        print(f"{name:<44} not built: {command[0]}", flush=True)
+        return
     started = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     Child.pid = process.pid
