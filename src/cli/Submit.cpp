@@ -79,10 +79,10 @@ std::optional<int> optionalHttpStatus(const TransferOutcome &outcome)
 
 // A list given by --database is kept like lot.vl, so that the run can be resumed over it
 // after the file has changed. The run goes on either way.
-void keepForResume(const QString &path, const QString &sha256)
+void keepForResume(const QString &path, const EngineList &list)
 {
     auto store = DatabaseStore::open();
-    std::optional<QString> refused = store ? store.value().keepCopyOf(path, sha256) : store.error();
+    std::optional<QString> refused = store ? store.value().keepCopyOf(path, list) : store.error();
     if (refused)
         Console::err(QStringLiteral("The engine database %1 is not kept, so this run cannot be resumed once it "
                                     "changes: %2\n")
@@ -191,7 +191,7 @@ int Submit::execute(const QStringList &arguments)
             return ExitStatus::NoDatabase;
         }
         if (parser.isSet(DatabaseOption))
-            keepForResume(path, targets->sha256());
+            keepForResume(path, *targets);
     }
 
     TerminalView view(details);

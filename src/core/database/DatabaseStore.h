@@ -76,8 +76,8 @@ public:
     // Keeps a list that a run read from elsewhere than lot.vl (the command line's --database)
     // as a 'found' version, so that the run can be resumed over it; lot.vl stays as it is.
     // Nothing is added when those bytes are kept already. Refused when the file no longer
-    // holds the bytes of that digest.
-    std::optional<QString> keepCopyOf(const QString &file, const QString &sha256);
+    // holds the bytes the list was read from.
+    std::optional<QString> keepCopyOf(const QString &file, const EngineList &list);
 
     // Writes the version's exact bytes as lot.vl and records a 'restored' version made from it;
     // nothing changes when lot.vl holds them already.
