@@ -5,12 +5,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-// Picks the command by its name and hands it the rest of the arguments.
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
+#include <csignal>
 
+namespace {
+
+// Picks the command by its name and hands it the rest of the arguments.
+int run()
+{
     QCommandLineParser parser;
     // Everything after the command's name belongs to the command.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -46,4 +47,22 @@ int main(int argc, char **argv)
         return ExitStatus::Usage;
     }
     return command->execute(arguments);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A reader that goes away (`| head -1`) makes writes fail with EPIPE instead of killing
+    // the process, so that a run can end as if stopped and record itself.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
+    const int status = run();
+    // Results that did not arrive are a failure, whatever the command made of them.
+    if (const auto failure = Console::outputFailure()) {
+        Console::err(QStringLiteral("velocast-cli: cannot write to standard output: ") + *failure + QLatin1Char('\n'));
+        return ExitStatus::Failure;
+    }
+    return status;
 }

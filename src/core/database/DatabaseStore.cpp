@@ -281,6 +281,24 @@ HistoryResult<LiveChange> DatabaseStore::recordLive(const QByteArray &bytes, Ver
     return record(bytes, source, std::nullopt);
 }
 
+std::optional<QString> DatabaseStore::keepCopyOf(const QString &file, const EngineList &list)
+{
+    const QString sha256 = list.sha256();
+    const std::optional<QByteArray> bytes = readWhole(file);
+    if (!bytes || Sha256Hex(*bytes) != sha256)
+        return QStringLiteral("%1 changed while it was read.").arg(QDir::toNativeSeparators(file));
+    return inTransaction([&]() -> std::optional<QString> {
+        const auto known = m_table.newestWithSha256(sha256);
+        if (!known)
+            return known.error();
+        const QString kept = m_locations.versionFile(sha256);
+        if (known.value())
+            return QFileInfo(kept).size() == bytes->size() ? std::nullopt : writeFile(kept, *bytes);
+        const auto inserted = insertVersion(*bytes, sha256, list, VersionSource::Found, std::nullopt);
+        return inserted ? std::nullopt : std::optional<QString>(inserted.error());
+    });
+}
+
 HistoryResult<LiveChange> DatabaseStore::record(const QByteArray &bytes, VersionSource source,
                                                 std::optional<qint64> parent)
 {

@@ -18,7 +18,9 @@
 //   the run), accepted, refused, failed (targets so far, kept up to date with every batch of
 //   rows written), search_engines_status, search_engines_error, indexnow_status,
 //   indexnow_error (NULL when no request was sent or no answer came), process_id and
-//   process_start (which process writes a running run, to tell a crashed run from a live one).
+//   process_start (which process writes a running run, to tell a crashed run from a live one),
+//   unrecorded_targets (since version 3: targets the run tried whose rows
+//   the history lacks because it could not be written; 0 when every row is there).
 //   An interrupted run's ended_at is the started_at of its last target row written (its own
 //   started_at when it has none): the last moment the history knows it was alive.
 // targets: one row per target tried, written when the target has ended.
