@@ -11,7 +11,6 @@
 #include "core/indexnow/SitemapCollector.h"
 #include "core/submission/Inet.h"
 
-#include <QDir>
 #include <QEventLoop>
 
 #include <chrono>
