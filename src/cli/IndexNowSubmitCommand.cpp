@@ -1,5 +1,6 @@
 #include "cli/IndexNowSubmitCommand.h"
 
+#include "cli/AddressFile.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/IndexNowOptions.h"
@@ -10,9 +11,10 @@
 #include "core/indexnow/SitemapCollector.h"
 #include "core/submission/Inet.h"
 
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
+
+#include <chrono>
+#include <utility>
 
 namespace {
 
@@ -22,25 +24,28 @@ const QCommandLineOption FromFileOption(QStringLiteral("from-file"),
 const QCommandLineOption SitemapOption(QStringLiteral("sitemap"),
                                        QStringLiteral("Announce the addresses the sitemap at URL lists."),
                                        QStringLiteral("URL"));
+const QCommandLineOption SitemapTimeoutOption(QStringLiteral("sitemap-timeout"),
+                                              QStringLiteral("Give up reading the sitemap after SECONDS in all (%1).")
+                                                  .arg(SitemapCollector::DefaultTimeLimit.count()),
+                                              QStringLiteral("SECONDS"));
+
 const QCommandLineOption EndpointOption(QStringLiteral("endpoint"), QStringLiteral("The IndexNow service."),
                                         QStringLiteral("URL"));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("One JSON object per line on standard output."));
 
-// One address a line, as people and other programs write such lists: blank lines are
-// skipped, and a line may end in CR LF or carry spaces around the address.
-std::optional<QString> readAddressFile(const QString &path, QStringList &addresses)
+// The longest --sitemap-timeout: a week, which the event loop's timers can still count.
+constexpr qint64 MaximumSitemapSeconds = 7 * 24 * 3600;
+
+std::optional<std::chrono::seconds> sitemapTimeLimit(const QCommandLineParser &parser)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The address list %1 cannot be read: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString address = QString::fromUtf8(line).trimmed();
-        if (!address.isEmpty())
-            addresses.append(address);
-    }
-    return std::nullopt;
+    if (!parser.isSet(SitemapTimeoutOption))
+        return SitemapCollector::DefaultTimeLimit;
+    bool ok = false;
+    const qint64 seconds = parser.value(SitemapTimeoutOption).toLongLong(&ok);
+    if (!ok || seconds < 1 || seconds > MaximumSitemapSeconds)
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
 }
 
 QString batchLine(const IndexNowBatchOutcome &outcome)
@@ -81,7 +86,7 @@ IndexNowSubmitCommand::IndexNowSubmitCommand()
 
 QList<QCommandLineOption> IndexNowSubmitCommand::options() const
 {
-    return {FromFileOption, SitemapOption, IndexNowOptions::Key, IndexNowOptions::KeyLocation,
+    return {FromFileOption, SitemapOption, SitemapTimeoutOption, IndexNowOptions::Key, IndexNowOptions::KeyLocation,
             EndpointOption, JsonOption};
 }
 
@@ -97,6 +102,11 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
     if (sources > 1)
         return usageError(QStringLiteral("give addresses, --from-file FILE or --sitemap URL, only one of them"));
     const bool json = parser.isSet(JsonOption);
+    const std::optional<std::chrono::seconds> sitemapLimit = sitemapTimeLimit(parser);
+    if (!sitemapLimit)
+        return usageError(QStringLiteral("not a number of seconds from 1 to %1: %2")
+                              .arg(MaximumSitemapSeconds)
+                              .arg(parser.value(SitemapTimeoutOption)));
 
     // Everything that can be refused is refused before the first byte goes out, the sitemap's
     // request included.
@@ -107,16 +117,23 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
         Console::err(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
     }
-    IndexNowSubmission::Request request{settings.endpoint, settings.key, settings.keyLocation, given};
-    if (const auto problem = IndexNowSubmission::settingsProblem(request)) {
+    if (const auto problem = IndexNowSubmission::settingsProblem(
+            {settings.endpoint, settings.key, settings.keyLocation, {}})) {
         Console::err(*problem + QLatin1Char('\n'));
         return ExitStatus::Usage;
     }
+    IndexNowBatches batches(settings.key, settings.keyLocation);
+    const auto refuse = [](const QString &problem) {
+        Console::err(problem + QLatin1Char('\n'));
+        return ExitStatus::Usage;
+    };
+    for (const QString &address : given) {
+        if (const auto problem = batches.add(address))
+            return refuse(*problem);
+    }
     if (parser.isSet(FromFileOption)) {
-        if (const auto failure = readAddressFile(parser.value(FromFileOption), request.urls)) {
-            Console::err(*failure + QLatin1Char('\n'));
-            return ExitStatus::Usage;
-        }
+        if (const auto failure = AddressFile::read(parser.value(FromFileOption), batches))
+            return refuse(*failure);
     }
     const IndexNowAddress sitemap = IndexNowAddress::check(parser.value(SitemapOption));
     if (parser.isSet(SitemapOption) && !sitemap.isUsable()) {
@@ -144,7 +161,7 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
 
     if (parser.isSet(SitemapOption)) {
         collecting = true;
-        const SitemapCollector::Result collected = collector.collect(sitemap.text());
+        SitemapCollector::Result collected = collector.collect(sitemap.text(), *sitemapLimit);
         collecting = false;
         if (collected.stopped) {
             Console::err(QStringLiteral("Stopped while reading the sitemap; nothing was announced.\n"));
@@ -156,7 +173,10 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
             Console::err(collected.error + QLatin1Char('\n'));
             return ExitStatus::Failure;
         }
-        request.urls = collected.addresses;
+        for (const QString &address : std::exchange(collected.addresses, {})) {
+            if (const auto problem = batches.add(address))
+                return refuse(*problem);
+        }
     }
 
     QEventLoop loop;
@@ -173,10 +193,9 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
         result = ended;
         loop.quit();
     });
-    if (const auto problem = submission.start(request)) {
-        Console::err(*problem + QLatin1Char('\n'));
-        return ExitStatus::Usage;
-    }
+    const qsizetype addressCount = batches.addressCount();
+    if (const auto problem = submission.start(settings.endpoint, std::move(batches)))
+        return refuse(*problem);
     if (!result)
         loop.exec();
 
@@ -186,7 +205,7 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
         Console::data(
             JsonLine()
                 .add(QStringLiteral("outcome"), interrupted ? QStringLiteral("stopped") : QStringLiteral("completed"))
-                .add(QStringLiteral("addresses"), qint64(request.urls.size()))
+                .add(QStringLiteral("addresses"), qint64(addressCount))
                 .add(QStringLiteral("batches"), qint64(result->batchCount))
                 .add(QStringLiteral("accepted"), qint64(result->accepted))
                 .add(QStringLiteral("not_accepted"), qint64(notAccepted))
@@ -197,7 +216,7 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
         return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
     };
     Console::err(QStringLiteral("%1 in %2: %3 accepted, %4 not accepted, %5 not sent\n")
-                     .arg(counted(request.urls.size(), "address", "addresses"))
+                     .arg(counted(addressCount, "address", "addresses"))
                      .arg(counted(result->batchCount, "request", "requests"))
                      .arg(result->accepted)
                      .arg(notAccepted)

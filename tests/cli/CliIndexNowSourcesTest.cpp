@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 class CliIndexNowSourcesTest : public CliIndexNowFixture
@@ -30,8 +34,9 @@ protected:
 TEST_F(CliIndexNowSourcesTest, FromFileTakesOneAddressALine)
 {
     const QString path = TestEnvironment::home() + "/addresses.txt";
+    // A fragment only names a place in the page; it is never sent.
     TestEnvironment::writeFile(path, ("  " + address("/a") + "\r\n\r\n" + address("/b?x=1&y=2") + "\n   \n\t"
-                                      + address("/c") + " \r\n" + address("/d"))
+                                      + address("/c") + "#part \r\n" + address("/d"))
                                          .toUtf8());
 
     const auto result = CliProcess::run({"indexnow", "submit", "--from-file", path});
@@ -39,6 +44,38 @@ TEST_F(CliIndexNowSourcesTest, FromFileTakesOneAddressALine)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(announced(), standard({address("/a"), address("/b?x=1&y=2"), address("/c"), address("/d")}));
+}
+
+// Refused before anything is read into memory or sent: /dev/zero was once read until the memory
+// ran out, and a pipe would wait for a writer for ever.
+TEST_F(CliIndexNowSourcesTest, FromFileTakesOnlyARegularFileOfAtMost64MiB)
+{
+    const QString fifo = TestEnvironment::home() + "/fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = TestEnvironment::home() + "/large.txt";
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Sparse: 64 MiB and one byte of nothing, written in no time.
+        ASSERT_TRUE(file.resize(64 * 1024 * 1024 + 1));
+    }
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "The address list /dev/zero is not a regular file."},
+        {fifo, "is not a regular file."},
+        {TestEnvironment::home(), "is not a regular file."},
+        {large, "is larger than 64 MiB."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto result = CliProcess::run({"indexnow", "submit", "--from-file", c.path}, std::chrono::seconds(20));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(c.reason)) << result.err.toStdString();
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(CliIndexNowSourcesTest, SitemapSubmitsTheAddressesItLists)
@@ -93,6 +130,35 @@ TEST_F(CliIndexNowSourcesTest, ASitemapWithoutAddressesAnnouncesNothing)
         EXPECT_TRUE(result.err.contains(c.reason)) << result.err.toStdString();
     }
     EXPECT_TRUE(indexNowPosts().empty());
+}
+
+// A server that never answers holds the command for the sitemap time-out at most; what was
+// gathered before is announced, and the warning says what was not read.
+TEST_F(CliIndexNowSourcesTest, ReadingTheSitemapsEndsAtTheTimeOut)
+{
+    const QStringList first = addresses("/first/", 2);
+    server.setPage("/first.xml", urlset(first), "application/xml");
+    server.setFault("/hang.xml", SandboxServer::Fault{.hang = true});
+    server.setPage("/index.xml", sitemapIndex({"/first.xml", "/hang.xml", "/first.xml"}), "application/xml");
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = CliProcess::run(
+        {"indexnow", "submit", "--sitemap", address("/index.xml"), "--sitemap-timeout", "2"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+    EXPECT_EQ(announced(), standard(first));
+    EXPECT_TRUE(result.err.contains("Reading the sitemaps took longer than 2 seconds; the last 2 sitemaps of "
+                                    + address("/index.xml").toUtf8() + " were not read."))
+        << result.err.toStdString();
+
+    const auto hanging = CliProcess::run(
+        {"indexnow", "submit", "--sitemap", address("/hang.xml"), "--sitemap-timeout", "1"});
+    ASSERT_TRUE(hanging.finished);
+    EXPECT_EQ(hanging.exitCode, 1);
+    EXPECT_TRUE(hanging.err.contains(address("/hang.xml").toUtf8() + " could not be read within 1 second."))
+        << hanging.err.toStdString();
+    EXPECT_EQ(indexNowPosts().size(), 1u);
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(CliIndexNowSubmitTest, RefusalsSendNothingAndExitWithStatusTwo)
     const QString sitemap = address("/sitemap.xml");
     const struct {
         QStringList arguments;
-        const char *reason;
+        std::string reason;
     } cases[] = {
         {{page, "--key", "short"}, "The IndexNow key must be 8 to 128 letters, digits or \"-\"."},
         {{page, "--key", "0123456789abcdef/.."}, "The IndexNow key must be 8 to 128 letters, digits or \"-\"."},
@@ -155,6 +155,14 @@ TEST_F(CliIndexNowSubmitTest, RefusalsSendNothingAndExitWithStatusTwo)
         {{page, "http://me@127.0.0.1/a"}, "it holds a user name or password"},
         {{page, "--endpoint", "indexnow"}, "IndexNow service: "},
         {{page, "--key-location", "ftp://127.0.0.1/k.txt"}, "Key location: "},
+        // The service would refuse the key file, and a silent "/KEY.txt" instead is not what was asked.
+        {{page, "--key-location", QStringLiteral("http://localhost:%1/k.txt").arg(server.port())},
+         "Key location: http://localhost:" + std::to_string(server.port()) + "/k.txt is on localhost, but "
+             + page.toStdString() + " is on 127.0.0.1"},
+        {{page, "http://127.0.0.1:0/a"}, "port 0 names no service"},
+        {{page, address("/") + QString(2048, QLatin1Char('a'))}, "it is longer than 2,048 characters"},
+        {{"--sitemap", sitemap, "--sitemap-timeout", "0"}, "not a number of seconds from 1 to 604800: 0"},
+        {{"--sitemap", sitemap, "--sitemap-timeout", "ten"}, "not a number of seconds"},
         {{"--sitemap", "sitemap.xml"}, "Sitemap: "},
         {{"--from-file", empty}, "There are no addresses to announce."},
         {{"--from-file", TestEnvironment::home() + "/missing.txt"}, "missing.txt cannot be read"},
@@ -168,7 +176,7 @@ TEST_F(CliIndexNowSubmitTest, RefusalsSendNothingAndExitWithStatusTwo)
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_TRUE(result.out.isEmpty());
-        EXPECT_TRUE(result.err.contains(c.reason)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.reason.c_str())) << result.err.toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }

@@ -5,6 +5,7 @@
 #include "core/submission/RequestBodies.h"
 #include "core/submission/SubmissionRun.h"
 #include "core/submission/SubmissionView.h"
+#include "support/SilentListener.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,46 @@ TEST_F(CliSubmitTest, JsonLinesMatchTheRunHistory)
 
     EXPECT_TRUE(result.err.endsWith(
         QStringLiteral("Submitted to 3 pages: 1 accepted, 1 refused, 1 failed (run %1)\n").arg(runId).toUtf8()))
+        << result.err.toStdString();
+}
+
+// Only http:// and https:// entries, in any case, are contacted; the others end in an error
+// line that says why, and nothing reaches the port they name, not even a connection.
+TEST_F(CliSubmitTest, EntriesThatAreNotWebAddressesAreNeverContacted)
+{
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    const QString silent = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    const QString accepted = pageAddress(1).replace(QStringLiteral("http://"), QStringLiteral("HTTP://"));
+    const QStringList entries{QStringLiteral("mailto:x@") + silent, silent + QStringLiteral("/x"),
+                              QStringLiteral("//") + silent + QStringLiteral("/"),
+                              QStringLiteral("ftp://") + silent + QStringLiteral("/"), accepted};
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
+                               entries.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+
+    const auto result = CliProcess::run(QStringList{"submit", "--json"} + detailOptions(goodDetails()));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_EQ(listener.takeConnections(), 0);
+    EXPECT_EQ(ffaPaths(), std::vector<std::string>{pagePath(1)});
+    for (const auto &request : server.requests())
+        EXPECT_FALSE(request.hasHeader("Authorization")) << request.path;
+
+    const QList<QJsonObject> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), entries.size() + 1);
+    const auto targets = openHistory().targets(lines.last().value("run").toInteger(), {});
+    ASSERT_TRUE(targets.ok()) << targets.error().toStdString();
+    ASSERT_EQ(targets.value().size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const TargetRecord &target = targets.value()[i];
+        SCOPED_TRACE(target.address.toStdString());
+        EXPECT_EQ(target.address, entries[i]);
+        const bool web = entries[i] == accepted;
+        EXPECT_EQ(lines[i].value("outcome").toString(), web ? "accepted" : "failed");
+        EXPECT_EQ(target.state, web ? 12 : 11);
+        EXPECT_EQ(target.error.contains("not a web address"), !web) << target.error.toStdString();
+    }
+    EXPECT_TRUE(result.err.contains("Submitted to 5 pages: 1 accepted, 0 refused, 4 failed"))
         << result.err.toStdString();
 }
 

@@ -7,7 +7,10 @@
 // service itself. Addresses come from the user, files and sitemaps, so each is checked
 // before it can shape a request.
 struct IndexNowAddress {
-    // The parsed address; meaningful only when problem is empty.
+    // The service, like most software on the web, takes no longer address.
+    static constexpr qsizetype MaximumLength = 2048;
+
+    // The parsed address, without a fragment; meaningful only when problem is empty.
     QUrl url;
     // Why the address cannot be used, as a sentence for the user; empty when it can.
     QString problem;
@@ -18,7 +21,10 @@ struct IndexNowAddress {
     // The address the way it is sent.
     QString text() const;
 
-    // Accepts http and https addresses with a host and without a user name or password;
-    // "https://example.com@evil.test/" names evil.test, so nothing like it passes.
+    // Accepts http and https addresses with a host, a port other than 0, without a user name
+    // or password and at most MaximumLength characters as sent; "https://example.com@evil.test/"
+    // names evil.test, so nothing like it passes. A fragment ("#top") only ever means a place
+    // within the page the browser shows: it is left out, as a browser leaves it out of its
+    // requests.
     static IndexNowAddress check(const QString &address);
 };

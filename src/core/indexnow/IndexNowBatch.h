@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/indexnow/IndexNowAddress.h"
-
-#include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +11,10 @@ struct IndexNowBatch {
 
     QString host;
     QString keyLocation;
-    QStringList urls;
+    // The addresses as sent, each followed by a line feed, which no checked address holds: a
+    // list of a million addresses then costs little more than its text.
+    QByteArray urlLines;
+    qsizetype urlCount = 0;
 
-    // Groups the pages by host, in the order each host first appears, keeps the pages' order
-    // within a host and cuts each group into requests of at most limit addresses. The key
-    // location given is used for the batches on its own host; every other host gets its
-    // default "/KEY.txt", because the service only accepts a key file on the submitted host.
-    static QList<IndexNowBatch> split(const QList<IndexNowAddress> &pages, const QString &key,
-                                      const QString &keyLocation, qsizetype limit = MaximumUrls);
+    QStringList urls() const;
 };

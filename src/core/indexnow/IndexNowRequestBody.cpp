@@ -19,7 +19,7 @@ QByteArray json(const IndexNowBatch &batch, const QString &key)
     body.insert(QStringLiteral("host"), batch.host);
     body.insert(QStringLiteral("key"), key);
     body.insert(QStringLiteral("keyLocation"), batch.keyLocation);
-    body.insert(QStringLiteral("urlList"), QJsonArray::fromStringList(batch.urls));
+    body.insert(QStringLiteral("urlList"), QJsonArray::fromStringList(batch.urls()));
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 

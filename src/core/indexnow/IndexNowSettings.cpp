@@ -28,7 +28,7 @@ std::optional<QString> IndexNowSettings::save() const
     const std::pair<QString, QString> entries[] = {
         {KeyEntry, key},
         {KeyLocationEntry, keyLocation},
-        {EndpointEntry, endpoint},
+        {EndpointEntry, endpoint == Endpoints::IndexNowEndpoint() ? QString() : endpoint},
         {OnSubmitEntry, onSubmit ? QStringLiteral("1") : QStringLiteral("0")},
     };
     for (const auto &[name, value] : entries) {

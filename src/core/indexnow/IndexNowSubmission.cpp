@@ -29,33 +29,30 @@ std::optional<QString> IndexNowSubmission::settingsProblem(const Request &reques
     return std::nullopt;
 }
 
-std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+std::optional<QString> IndexNowSubmission::start(const Request &request)
 {
     if (auto problem = settingsProblem(request))
         return problem;
-    if (request.urls.isEmpty())
-        return QStringLiteral("There are no addresses to announce.");
+    IndexNowBatches batches(request.key, request.keyLocation);
     for (const QString &url : request.urls) {
-        if (const IndexNowAddress page = IndexNowAddress::check(url); !page.isUsable())
-            return page.problem;
+        if (auto problem = batches.add(url))
+            return problem;
     }
-    return std::nullopt;
+    return start(request.endpoint, std::move(batches));
 }
 
-std::optional<QString> IndexNowSubmission::start(const Request &request)
+std::optional<QString> IndexNowSubmission::start(const QString &endpoint, IndexNowBatches batches)
 {
     if (m_running)
         return QStringLiteral("An IndexNow submission is already running.");
-    if (auto problem = problemWith(request))
+    if (auto problem = settingsProblem({endpoint, batches.key(), batches.keyLocation(), {}}))
         return problem;
+    if (batches.addressCount() == 0)
+        return QStringLiteral("There are no addresses to announce.");
 
-    QList<IndexNowAddress> pages;
-    pages.reserve(request.urls.size());
-    for (const QString &url : request.urls)
-        pages.append(IndexNowAddress::check(url));
-    m_endpoint = IndexNowAddress::check(request.endpoint).text();
-    m_key = request.key;
-    m_batches = IndexNowBatch::split(pages, request.key, request.keyLocation);
+    m_endpoint = IndexNowAddress::check(endpoint).text();
+    m_key = batches.key();
+    m_batches = batches.batches();
     m_next = 0;
     m_result = IndexNowResult{m_batches.size(), 0, 0};
     m_running = true;
@@ -90,7 +87,7 @@ void IndexNowSubmission::onFinished(const TransferOutcome &transfer)
     outcome.index = m_next;
     outcome.batchCount = m_batches.size();
     outcome.host = batch.host;
-    outcome.urlCount = batch.urls.size();
+    outcome.urlCount = batch.urlCount;
     if (transfer.completed()) {
         outcome.status = transfer.httpStatus;
         outcome.retryAfter = transfer.retryAfter;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/indexnow/IndexNowBatch.h"
+#include "core/indexnow/IndexNowBatches.h"
 #include "core/submission/Inet.h"
 
 #include <QList>
@@ -49,7 +50,7 @@ public:
     struct Request {
         QString endpoint;
         QString key;
-        // Empty: "/KEY.txt" on each host.
+        // Empty: "/KEY.txt" on each host. Otherwise on the host of every address.
         QString keyLocation;
         QStringList urls;
     };
@@ -59,6 +60,8 @@ public:
     // Checks everything and starts sending; the reason, and nothing sent, when the key, the
     // endpoint, the key location or any address is not usable, or a submission is running.
     [[nodiscard]] std::optional<QString> start(const Request &request);
+    // The same for addresses the caller has gathered into batches as it read them.
+    [[nodiscard]] std::optional<QString> start(const QString &endpoint, IndexNowBatches batches);
     // Why the key, the endpoint or the key location cannot be used, whatever the addresses;
     // lets a caller refuse them before it spends time gathering addresses from the web.
     [[nodiscard]] static std::optional<QString> settingsProblem(const Request &request);
@@ -75,7 +78,6 @@ signals:
     void finished(const IndexNowResult &result);
 
 private:
-    static std::optional<QString> problemWith(const Request &request);
     void sendNext();
     void onFinished(const TransferOutcome &transfer);
     void finish();

@@ -5,6 +5,8 @@
 #include "core/settings/TransferSettings.h"
 #include "core/submission/Inet.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -28,6 +30,11 @@ QStringList leftOut(const QString &address, const SitemapReader &sitemap)
     return notes;
 }
 
+QString seconds(std::chrono::seconds duration)
+{
+    return duration.count() == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(duration.count());
+}
+
 } // namespace
 
 struct SitemapCollector::Fetched {
@@ -41,10 +48,18 @@ SitemapCollector::SitemapCollector(Inet &inet)
 {
 }
 
-SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress)
+SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress, std::chrono::seconds timeLimit)
 {
     m_stopRequested = false;
+    m_timedOut = false;
     TransferSettings::read().applyTo(m_inet);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [this] {
+        m_timedOut = true;
+        m_inet.Cancel();
+    });
+    limit.start(timeLimit);
     Result result;
     const auto stopped = [&] {
         if (m_stopRequested)
@@ -55,6 +70,10 @@ SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress
     const Fetched root = fetch(sitemapAddress);
     if (stopped())
         return result;
+    if (m_timedOut) {
+        result.error = QStringLiteral("%1 could not be read within %2.").arg(sitemapAddress, seconds(timeLimit));
+        return result;
+    }
     if (!root.failure.isEmpty()) {
         result.error = root.failure;
         return result;
@@ -64,14 +83,33 @@ SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress
         take(sitemapAddress, root.sitemap, result);
     } else {
         const QStringList &children = root.sitemap.locations;
+        int failuresInARow = 0;
         for (qsizetype i = 0; i < children.size(); ++i) {
-            const Fetched child = fetch(children[i]);
+            const Fetched child = m_timedOut ? Fetched{} : fetch(children[i]);
             if (stopped())
                 return result;
+            if (m_timedOut) {
+                result.warnings.append(
+                    QStringLiteral(
+                        "Reading the sitemaps took longer than %1; the last %2 sitemaps of %3 were not read.")
+                        .arg(seconds(timeLimit))
+                        .arg(children.size() - i)
+                        .arg(sitemapAddress));
+                break;
+            }
             if (!child.failure.isEmpty()) {
                 result.warnings.append(child.failure);
+                if (++failuresInARow == MaximumFailuresInARow && i + 1 < children.size()) {
+                    result.warnings.append(
+                        QStringLiteral("%1 sitemaps of %2 in a row could not be read; the last %3 were not tried.")
+                            .arg(failuresInARow)
+                            .arg(sitemapAddress)
+                            .arg(children.size() - i - 1));
+                    break;
+                }
                 continue;
             }
+            failuresInARow = 0;
             result.warnings.append(leftOut(children[i], child.sitemap));
             if (child.sitemap.kind == SitemapReader::Kind::SitemapIndex) {
                 result.warnings.append(

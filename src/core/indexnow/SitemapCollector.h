@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class Inet;
 struct SitemapReader;
 
@@ -16,6 +18,12 @@ public:
     // requests, so that a huge or hostile index cannot fill the memory or hold the command
     // for hours.
     static constexpr qsizetype MaximumAddresses = 500'000;
+    // Reading gives up after this long in all, whatever each fetch's own time-out: an index of
+    // 50,000 sitemaps on a server that never answers would otherwise hold the command for days.
+    static constexpr std::chrono::seconds DefaultTimeLimit{600};
+    // Nor does it go on once this many sitemaps of an index in a row could not be read: the
+    // server or the index is broken, and each further one would cost another time-out.
+    static constexpr int MaximumFailuresInARow = 10;
 
     struct Result {
         QStringList addresses;
@@ -32,9 +40,10 @@ public:
     explicit SitemapCollector(Inet &inet);
 
     // Reads the transfer settings afresh, fetches the sitemap at the address and, for an
-    // index, each sitemap it lists, one after another. An index inside an index is not
-    // followed: sitemaps may not nest.
-    Result collect(const QString &sitemapAddress);
+    // index, each sitemap it lists, one after another, for at most timeLimit in all. An index
+    // inside an index is not followed: sitemaps may not nest. When reading stops early, the
+    // addresses gathered so far are the result and a warning says what was not read.
+    Result collect(const QString &sitemapAddress, std::chrono::seconds timeLimit = DefaultTimeLimit);
     // For a slot that runs while collect waits: gives up the fetch in progress, and no further
     // sitemap is fetched.
     void stop();
@@ -47,4 +56,5 @@ private:
 
     Inet &m_inet;
     bool m_stopRequested = false;
+    bool m_timedOut = false;
 };

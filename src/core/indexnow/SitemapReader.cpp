@@ -3,6 +3,7 @@
 #include "core/indexnow/GzipBody.h"
 #include "core/indexnow/IndexNowAddress.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -19,9 +20,13 @@ bool isSitemapElement(const QXmlStreamReader &xml, QLatin1String name)
 class Parser
 {
 public:
+    // Read through a device, a few kilobytes at a time: given the whole document at once, the
+    // reader would first turn all of it into one text of twice its size.
     explicit Parser(const QByteArray &document)
-        : m_xml(document)
     {
+        m_document.setData(document);
+        m_document.open(QIODevice::ReadOnly);
+        m_xml.setDevice(&m_document);
     }
 
     SitemapReader run()
@@ -116,6 +121,7 @@ private:
         return std::move(m_result);
     }
 
+    QBuffer m_document;
     QXmlStreamReader m_xml;
     SitemapReader m_result;
 };

@@ -36,4 +36,9 @@ QString SubmissionHost()
     return configured(QStringLiteral("SubmissionHost"), VELOCAST_SUBMISSION_HOST);
 }
 
+QString IndexNowEndpoint()
+{
+    return configured(QStringLiteral("IndexNowEndpoint"), VELOCAST_INDEXNOW_ENDPOINT);
+}
+
 } // namespace Endpoints

@@ -1,5 +1,6 @@
 #include "core/submission/Inet.h"
 
+#include "core/database/DatabaseContent.h"
 #include "core/submission/InetTransfer.h"
 
 #include <QEventLoop>
@@ -83,6 +84,7 @@ public:
     ~Private();
 
     InetTransfer::Request request(const QString &url) const;
+    static std::optional<InetTransfer::Outcome> refusal(const QByteArray &url);
     void start(InetTransfer::Request request, Waiter *waiter);
     void fail(const InetTransfer::Outcome &outcome);
     void cancelAll();
@@ -165,11 +167,14 @@ InetTransfer::Request Inet::Private::request(const QString &url) const
 
 void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
 {
-    // curl takes the address as a C string: it would send the request to the part before a NUL.
-    const bool addressHoldsNul = request.url.contains('\0');
+    if (const auto refused = refusal(request.url)) {
+        m_reports.push_back(finalReport(refused->transfer, waiter));
+        m_flushTimer.start(0);
+        return;
+    }
     auto transfer = std::make_unique<InetTransfer>(std::move(request),
                                                    [this](int state) { m_reports.push_back(progress(state)); });
-    CURLcode result = addressHoldsNul ? CURLE_URL_MALFORMAT : m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
+    CURLcode result = m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
     if (result == CURLE_OK) {
         if (curl_multi_add_handle(m_multi, transfer->handle()) == CURLM_OK) {
             m_active.push_back(Active{std::move(transfer), waiter});
@@ -177,9 +182,21 @@ void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
         }
         result = CURLE_FAILED_INIT;
     }
-    const QString detail = addressHoldsNul ? QStringLiteral("The address holds a NUL character") : QString();
-    m_reports.push_back(finalReport(InetTransfer::failure(result, detail).transfer, waiter));
+    m_reports.push_back(finalReport(InetTransfer::failure(result).transfer, waiter));
     m_flushTimer.start(0);
+}
+
+// Addresses that curl must never see. Left to its own guesses, curl reads "mailto:me@host:port"
+// as a user name and password at that host and a text without a scheme as an http address, and
+// it takes the address as a C string, so it would post to the part before a NUL.
+std::optional<InetTransfer::Outcome> Inet::Private::refusal(const QByteArray &url)
+{
+    if (!DatabaseContent::isWebAddress(QString::fromUtf8(url)))
+        return InetTransfer::failure(CURLE_UNSUPPORTED_PROTOCOL,
+                                     QStringLiteral("The address is not a web address (http:// or https://)"));
+    if (url.contains('\0'))
+        return InetTransfer::failure(CURLE_URL_MALFORMAT, QStringLiteral("The address holds a NUL character"));
+    return std::nullopt;
 }
 
 void Inet::Private::fail(const InetTransfer::Outcome &outcome)

@@ -271,6 +271,14 @@ size_t InetTransfer::onBody(char *data, size_t size, size_t count, void *self)
         transfer->m_tooLarge = true;
         return 0;
     }
+    // Room for the whole announced body at once: growing step by step would hold the old and
+    // the new copy together at each step, up to twice the body.
+    if (transfer->m_received.isEmpty()) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && announced <= MaximumDownload)
+            transfer->m_received.reserve(qsizetype(announced));
+    }
     transfer->m_received.append(data, qsizetype(bytes));
     return bytes;
 }

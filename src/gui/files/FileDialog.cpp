@@ -1,6 +1,7 @@
 #include "gui/files/FileDialog.h"
 
 #include "core/shell/ApplicationInfo.h"
+#include "gui/files/NameOnlyIconProvider.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -45,6 +46,12 @@ std::optional<QString> FileDialog::ask(bool save, const QString &offeredName)
     if (!m_dialog) {
         m_dialog = new QFileDialog(m_owner);
         m_dialog->setObjectName(QStringLiteral("CommonDialog1"));
+        // The dialog starts in the data folder, beside the run history: it must never open a
+        // file there to guess its type (see NameOnlyIconProvider). A platform dialog that runs
+        // in this process would, so Qt's own is shown, given the provider before the event
+        // loop delivers the first listing of a folder.
+        m_dialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_dialog->setIconProvider(NameOnlyIconProvider::instance());
         m_dialog->setNameFilter(m_nameFilter);
     }
     m_dialog->setWindowTitle(save ? QStringLiteral("Save File") : QStringLiteral("Open File"));

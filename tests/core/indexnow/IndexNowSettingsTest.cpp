@@ -12,7 +12,8 @@ TEST(IndexNowSettings, AnEmptyStoreReadsAsTheDefaults)
     const IndexNowSettings settings = IndexNowSettings::read();
     EXPECT_EQ(settings.key, "");
     EXPECT_EQ(settings.keyLocation, "");
-    EXPECT_EQ(settings.endpoint, "https://api.indexnow.org/indexnow");
+    // The build's own: the sandbox's service, as the test build is configured.
+    EXPECT_EQ(settings.endpoint, "http://127.0.0.1:8480/indexnow");
     EXPECT_FALSE(settings.onSubmit);
 }
 
@@ -21,7 +22,7 @@ TEST(IndexNowSettings, SavesFourEntriesInTheIndexNowSectionAndReadsThemBack)
     IndexNowSettings settings;
     settings.key = QStringLiteral("0123456789abcdef");
     settings.keyLocation = QStringLiteral("https://www.example.com/k.txt");
-    settings.endpoint = QStringLiteral("http://127.0.0.1:8480/indexnow");
+    settings.endpoint = QStringLiteral("http://127.0.0.2:8480/indexnow");
     settings.onSubmit = true;
     ASSERT_EQ(settings.save(), std::nullopt);
 
@@ -57,7 +58,7 @@ TEST(IndexNowSettings, OnlyOneTurnsOnSubmitAndAnEmptyEndpointMeansTheDefault)
     }
     ASSERT_EQ(ProgramSettings::Save(QStringLiteral("indexnow"), QStringLiteral("endpoint"), QStringLiteral("  ")),
               std::nullopt);
-    EXPECT_EQ(IndexNowSettings::read().endpoint, IndexNowSettings::DefaultEndpoint);
+    EXPECT_EQ(IndexNowSettings::read().endpoint, Endpoints::IndexNowEndpoint());
 }
 
 TEST(IndexNowSettings, ReportsAStoreThatCannotBeWritten)
@@ -69,4 +70,27 @@ TEST(IndexNowSettings, ReportsAStoreThatCannotBeWritten)
     const std::optional<QString> failure = settings.save();
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->contains(QStringLiteral("settings.ini"))) << failure->toStdString();
+}
+
+// The endpoint the user typed wins over endpoints.conf, which wins over the build; the default
+// is never written into the settings as if the user had chosen it, so it keeps following
+// endpoints.conf.
+TEST(IndexNowSettings, TheUsersEndpointWinsAndTheDefaultFollowsEndpointsConf)
+{
+    const QString endpoints = TestEnvironment::configHome() + QStringLiteral("/velocast3/endpoints.conf");
+    TestEnvironment::writeFile(endpoints, "IndexNowEndpoint=http://127.0.0.3:81/indexnow\n");
+    EXPECT_EQ(IndexNowSettings::read().endpoint, "http://127.0.0.3:81/indexnow");
+
+    IndexNowSettings unchanged = IndexNowSettings::read();
+    unchanged.key = QStringLiteral("0123456789abcdef");
+    ASSERT_EQ(unchanged.save(), std::nullopt);
+    EXPECT_EQ(ProgramSettings::Get(QStringLiteral("indexnow"), QStringLiteral("endpoint")), "");
+    TestEnvironment::writeFile(endpoints, "IndexNowEndpoint=https://api.indexnow.example/indexnow\n");
+    EXPECT_EQ(IndexNowSettings::read().endpoint, "https://api.indexnow.example/indexnow");
+
+    IndexNowSettings chosen = IndexNowSettings::read();
+    chosen.endpoint = QStringLiteral("http://127.0.0.1:9/indexnow");
+    ASSERT_EQ(chosen.save(), std::nullopt);
+    TestEnvironment::writeFile(endpoints, "IndexNowEndpoint=http://127.0.0.4/indexnow\n");
+    EXPECT_EQ(IndexNowSettings::read().endpoint, "http://127.0.0.1:9/indexnow");
 }

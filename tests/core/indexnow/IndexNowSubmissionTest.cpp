@@ -189,12 +189,25 @@ TEST_F(IndexNowSubmissionTest, NothingReachesTheWireWhenAnythingIsUnusable)
         {endpoint, Key, QStringLiteral("file:///etc/passwd"), {page}},
         {QStringLiteral("ftp://127.0.0.1/indexnow"), Key, {}, {page}},
         {QString(), Key, {}, {page}},
+        {endpoint, Key, {}, {page, url(server, "/b").replace(QString::number(server.port()), QStringLiteral("0"))}},
+        {endpoint, Key, {}, {page, url(server, "/") + QString(2048, QLatin1Char('a'))}},
+        // The service takes a key file only on the host of the addresses.
+        {endpoint, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}},
+        {endpoint, Key, url(server, "/k.txt"), {page, QStringLiteral("http://localhost:%1/b").arg(server.port())}},
     };
     for (const auto &request : refused) {
         const std::optional<QString> problem = submission.start(request);
-        EXPECT_TRUE(problem.has_value()) << request.key.toStdString();
+        EXPECT_TRUE(problem.has_value()) << request.key.toStdString() << " " << request.keyLocation.toStdString();
         EXPECT_FALSE(submission.isRunning());
     }
+    const std::optional<QString> elsewhere = submission.start(
+        {endpoint, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}});
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(*elsewhere,
+              QStringLiteral("Key location: http://localhost:%1/k.txt is on localhost, but %2 is on 127.0.0.1; the "
+                             "service takes a key file only on the host of the addresses it is given.")
+                  .arg(server.port())
+                  .arg(page));
     // Anything sent would have arrived long before a request that follows it.
     ASSERT_TRUE(send(request({page})));
     EXPECT_EQ(indexNowRequests().size(), 1u);

@@ -154,3 +154,60 @@ TEST_F(SitemapCollectorTest, StopGivesUpTheFetchInProgressAndFetchesNoMore)
     EXPECT_TRUE(result.addresses.isEmpty());
     EXPECT_EQ(fetchesOf("/three.xml"), 0u);
 }
+
+// Ten sitemaps of an index in a row that give nothing mean a broken server or index: the rest
+// are not tried, each of them could cost another time-out. A readable one starts the count anew.
+TEST_F(SitemapCollectorTest, GivesUpAfterTenSitemapsInARowCouldNotBeRead)
+{
+    server.setPage("/one.xml", urlset(pages("/one/", 1)), "application/xml");
+    server.setPage("/page.html", "<html></html>", "text/html");
+    QStringList sitemaps;
+    for (int i = 0; i < 9; ++i)
+        sitemaps.append(url(server, "/missing.xml"));
+    sitemaps.append(url(server, "/one.xml"));
+    for (int i = 0; i < 5; ++i)
+        sitemaps.append(url(server, "/missing.xml"));
+    for (int i = 0; i < 5; ++i)
+        sitemaps.append(url(server, "/page.html"));
+    sitemaps.append(url(server, "/never.xml"));
+    sitemaps.append(url(server, "/one.xml"));
+    server.setPage("/index.xml", sitemapIndex(sitemaps), "application/xml");
+
+    const SitemapCollector::Result result = collector.collect(url(server, "/index.xml"));
+
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.addresses, pages("/one/", 1));
+    EXPECT_EQ(fetchesOf("/missing.xml"), 14u);
+    EXPECT_EQ(fetchesOf("/page.html"), 5u);
+    EXPECT_EQ(fetchesOf("/never.xml"), 0u);
+    EXPECT_EQ(fetchesOf("/one.xml"), 1u);
+    ASSERT_FALSE(result.warnings.isEmpty());
+    EXPECT_EQ(result.warnings.last(), "10 sitemaps of " + url(server, "/index.xml")
+                                          + " in a row could not be read; the last 2 were not tried.");
+}
+
+// However long each fetch may take, the whole reading ends at the time limit, the fetch in
+// progress included; what was gathered before stays.
+TEST_F(SitemapCollectorTest, TheTimeLimitEndsTheReadingAndKeepsWhatWasGathered)
+{
+    server.setPage("/one.xml", urlset(pages("/one/", 2)), "application/xml");
+    server.setFault("/hangs.xml", {.hang = true});
+    server.setPage("/index.xml",
+                   sitemapIndex({url(server, "/one.xml"), url(server, "/hangs.xml"), url(server, "/three.xml")}),
+                   "application/xml");
+    const auto started = std::chrono::steady_clock::now();
+
+    const SitemapCollector::Result result = collector.collect(url(server, "/index.xml"), std::chrono::seconds(1));
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.addresses, pages("/one/", 2));
+    EXPECT_EQ(result.warnings, QStringList{"Reading the sitemaps took longer than 1 second; the last 2 sitemaps of "
+                                           + url(server, "/index.xml") + " were not read."});
+    EXPECT_EQ(fetchesOf("/three.xml"), 0u);
+
+    const SitemapCollector::Result root = collector.collect(url(server, "/hangs.xml"), std::chrono::seconds(1));
+    EXPECT_TRUE(root.addresses.isEmpty());
+    EXPECT_EQ(root.error, url(server, "/hangs.xml") + " could not be read within 1 second.");
+}

@@ -26,18 +26,22 @@ TEST(ProgramConfiguration, BuiltInEndpointsPointAtTheLocalSandbox)
 {
     EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.1:8480");
     EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::IndexNowEndpoint(), "http://127.0.0.1:8480/indexnow");
 }
 
 TEST(ProgramConfiguration, UserEndpointsOverrideSystemOnesAndTheBuild)
 {
     writeEndpoints(qEnvironmentVariable("XDG_CONFIG_DIRS"),
-                   "VendorWebBase=http://system.test\nSubmissionHost=system.test:81\n");
+                   "VendorWebBase=http://system.test\nSubmissionHost=system.test:81\n"
+                   "IndexNowEndpoint=https://indexnow.system.test/indexnow\n");
     EXPECT_EQ(Endpoints::VendorWebBase(), "http://system.test");
     EXPECT_EQ(Endpoints::SubmissionHost(), "system.test:81");
+    EXPECT_EQ(Endpoints::IndexNowEndpoint(), "https://indexnow.system.test/indexnow");
 
     writeEndpoints(TestEnvironment::configHome(), "VendorWebBase=http://127.0.0.9:9000/\n");
     EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.9:9000");
     EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::IndexNowEndpoint(), "http://127.0.0.1:8480/indexnow");
 }
 
 TEST(ProgramConfiguration, AnEndpointsFileThatIsNoRegularFileIsPassedOver)

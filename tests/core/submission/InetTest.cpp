@@ -2,6 +2,7 @@
 #include "sandbox/SandboxServer.h"
 #include "support/InetStateLog.h"
 #include "support/SandboxEndpoints.h"
+#include "support/SilentListener.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -100,19 +101,31 @@ TEST_F(InetTest, AddressesThatAreNotWebAddressesEndInErrorWithoutAnyTraffic)
     file.write("not for the network");
     file.close();
     const QString untouched = folder.filePath(QStringLiteral("untouched.txt"));
-    const std::string port = std::to_string(server.port());
+    // Every refused address names this port: nothing may even connect to it.
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    const QString silent = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    const QString notWeb = QStringLiteral("The address is not a web address (http:// or https://)");
     const struct {
         QString address;
         int code;
+        QString info;
     } cases[] = {
-        {QString(), CURLE_URL_MALFORMAT},
-        // Cut at the NUL, it would be an address of the test server.
-        {url(server, "/ffa/1/links.cgi") + QChar(u'\0') + QStringLiteral("/x"), CURLE_URL_MALFORMAT},
-        {QStringLiteral("file://") + untouched, CURLE_UNSUPPORTED_PROTOCOL},
-        {QStringLiteral("file://") + secret, CURLE_UNSUPPORTED_PROTOCOL},
-        {QString::fromStdString("ftp://127.0.0.1:" + port + "/x"), CURLE_UNSUPPORTED_PROTOCOL},
-        {QString::fromStdString("gopher://127.0.0.1:" + port + "/"), CURLE_UNSUPPORTED_PROTOCOL},
-        {QStringLiteral("http://[::1"), CURLE_URL_MALFORMAT},
+        {QString(), CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        // curl would read "mailto" and "x" as a user name and password for the host.
+        {QStringLiteral("mailto:x@") + silent, CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        // curl would guess http for an address without a scheme.
+        {silent + QStringLiteral("/x"), CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        {QStringLiteral("//") + silent + QStringLiteral("/"), CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        {QStringLiteral(" http://") + silent + QStringLiteral("/"), CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        {QStringLiteral("ftp://") + silent + QStringLiteral("/"), CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        {QStringLiteral("gopher://") + silent + QStringLiteral("/"), CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        {QStringLiteral("file://") + untouched, CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        {QStringLiteral("file://") + secret, CURLE_UNSUPPORTED_PROTOCOL, notWeb},
+        // Cut at the NUL, it would be an address of the listener.
+        {QStringLiteral("http://") + silent + QStringLiteral("/a") + QChar(u'\0') + QStringLiteral("/x"),
+         CURLE_URL_MALFORMAT, QStringLiteral("The address holds a NUL character")},
+        {QStringLiteral("http://[::1"), CURLE_URL_MALFORMAT, QString()},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.address.toStdString());
@@ -121,16 +134,29 @@ TEST_F(InetTest, AddressesThatAreNotWebAddressesEndInErrorWithoutAnyTraffic)
         inet.Execute(entry.address, QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
         EXPECT_TRUE(log.states.isEmpty());
         ASSERT_TRUE(TestEnvironment::waitUntil([&] { return log.ended(); }));
+        // No state before the error: not even a name lookup began.
         EXPECT_EQ(log.states, QList<int>{icError});
         EXPECT_EQ(log.finals[0].code, entry.code);
-        EXPECT_FALSE(log.finals[0].info.isEmpty());
+        if (entry.info.isEmpty())
+            EXPECT_FALSE(log.finals[0].info.isEmpty());
+        else
+            EXPECT_EQ(log.finals[0].info, entry.info);
 
         InetStateLog readLog(inet);
         EXPECT_FALSE(inet.OpenURL(entry.address).has_value());
         EXPECT_EQ(readLog.states, QList<int>{icError});
+        EXPECT_EQ(listener.takeConnections(), 0);
     }
-    EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_FALSE(QFile::exists(untouched));
+
+    // The scheme in capitals is a web address all the same.
+    Inet inet;
+    InetStateLog log(inet);
+    inet.Execute(url(server, "/ffa/1/links.cgi").replace(QStringLiteral("http://"), QStringLiteral("HTTP://")),
+                 QStringLiteral("POST"), QStringLiteral("a=1"), FormHeader);
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(log.states, CompletedRun);
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(InetTest, OpenUrlReturnsTheExactBytesWhileStatesReachTheWindow)

@@ -5,6 +5,7 @@
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
 #include "support/SentDetails.h"
+#include "support/SilentListener.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <filesystem>
@@ -399,22 +401,58 @@ TEST_F(SubmissionRunTest, EveryRequestFailingStillCompletesWithTheSummary)
 
 TEST_F(SubmissionRunTest, EntriesThatCannotBeStartedFailAndTheRunGoesOn)
 {
-    // Cut at its NUL, the fourth entry would be the address of page 2.
-    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
-              "\r\nftp://127.0.0.1/links.cgi\r\nfile:///etc/hostname\r\n" + pageAddress(2).toUtf8()
-                  + QByteArray("\0/x\r\n", 5) + pageAddress(1).toUtf8() + "\r\n");
+    // Every entry but the last two names the listener's port; nothing may connect to it.
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    const QByteArray silent = "127.0.0.1:" + QByteArray::number(listener.port());
+    const QByteArray notWeb = "error 1 The address is not a web address (http:// or https://)";
+    const struct {
+        QByteArray entry;
+        QByteArray status;
+    } entries[] = {
+        {"mailto:x@" + silent, notWeb},
+        {silent + "/x", notWeb},
+        {"//" + silent + "/", notWeb},
+        {"ftp://" + silent + "/", notWeb},
+        {"file:///etc/hostname", notWeb},
+        // Cut at its NUL, it would be an address of the listener.
+        {"http://" + silent + QByteArray("/a\0/x", 6), "error 3 The address holds a NUL character"},
+        {pageAddress(2).replace("http://", "HTTP://").toUtf8(), "resquest completed - "},
+        {pageAddress(1).toUtf8(), "resquest completed - "},
+    };
+    QByteArray database = "\r\n";
+    for (const auto &entry : entries)
+        database += entry.entry + "\r\n";
+    writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", database);
+    QList<TransferOutcome> outcomes;
+    QObject::connect(&run, &SubmissionRun::targetFinished,
+                     [&](qsizetype, const QString &, const TransferOutcome &outcome) { outcomes.append(outcome); });
 
     run.Submit();
     ASSERT_TRUE(finished());
 
     const QStringList errors = view.errorTexts();
-    ASSERT_EQ(errors.size(), 4) << errors.join(" | ").toStdString();
-    EXPECT_EQ(errors[3], "error 3 The address holds a NUL character");
+    ASSERT_EQ(errors.size(), 7) << errors.join(" | ").toStdString();
+    ASSERT_EQ(outcomes.size(), 9);
+    for (qsizetype i = 0; i < qsizetype(std::size(entries)); ++i) {
+        SCOPED_TRACE(entries[i].entry.toStdString());
+        EXPECT_EQ(outcomes[i + 1].state, entries[i].status.startsWith("error") ? icError : icResponseCompleted);
+        if (i + 1 < errors.size()) {
+            EXPECT_EQ(errors[i + 1], entries[i].status);
+        }
+    }
+    // A name lookup for the two web addresses only.
+    const QStringList lookups = view.statusTexts.filter(
+        QRegularExpression(QStringLiteral("^looking up ip address of ")));
+    EXPECT_EQ(lookups, (QStringList{QStringLiteral("looking up ip address of ") + entries[6].entry,
+                                    QStringLiteral("looking up ip address of ") + pageAddress(1)}));
+    EXPECT_EQ(listener.takeConnections(), 0);
     const auto posts = ffaRequests();
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].path, "/ffa/1/links.cgi");
-    EXPECT_EQ(view.progress, 5);
-    EXPECT_EQ(view.summaries, QList<qsizetype>{5});
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].path, "/ffa/2/links.cgi");
+    EXPECT_EQ(posts[1].path, "/ffa/1/links.cgi");
+    EXPECT_EQ(view.progress, 9);
+    EXPECT_EQ(view.summaries, QList<qsizetype>{9});
 }
 
 TEST_F(SubmissionRunTest, EachRunReadsTheDatabaseAfresh)
