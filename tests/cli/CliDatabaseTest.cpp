@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 #include <linux/capability.h>
@@ -135,41 +137,54 @@ TEST_F(CliDatabaseTest, UseRestoresTheExactBytesOfAnOlderVersionAndRecordsIt)
     EXPECT_EQ(listed().size(), 3);
 }
 
-TEST_F(CliDatabaseTest, AVersionNamedByNothingOrByTooLittleIsAUsageError)
+TEST_F(CliDatabaseTest, ANumberNamesAnIdOnlyAndADigestNeedsFourCharacters)
 {
-    // Two lists whose digests begin with the same letter: of any seven, two do.
-    QHash<QChar, QByteArray> byFirstDigit;
-    QList<QByteArray> alike;
-    for (int i = 1; alike.isEmpty(); ++i) {
+    // A list whose digest begins with four digits, which must not name it, and one whose
+    // digest begins with a letter.
+    QByteArray digits;
+    QByteArray letter;
+    for (int i = 1; digits.isEmpty() || letter.isEmpty(); ++i) {
         const QByteArray list = pages({i});
-        const QChar first = Sha256Hex(list).front();
-        // A letter: a number would name a version by its id.
-        if (!first.isLetter())
-            continue;
-        if (byFirstDigit.contains(first))
-            alike = {byFirstDigit[first], list};
-        byFirstDigit.insert(first, list);
+        const QString sha256 = Sha256Hex(list);
+        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}"));
+        if (fourDigits.match(sha256).hasMatch() && digits.isEmpty())
+            digits = list;
+        else if (sha256.front().isLetter() && letter.isEmpty())
+            letter = list;
     }
-    download(alike[0]);
-    download(alike[1]);
+    download(digits);
+    download(letter);
     const QByteArray before = liveBytes();
     const struct {
         QString name;
         const char *message;
     } cases[] = {
-        // No version has that id, and no digest begins with a digit here.
+        // No version has that id: a number never stands for the beginning of a digest.
+        {Sha256Hex(digits).left(4), "no database version is named "},
         {"7", "no database version is named 7"},
         {"xyz", "no database version is named xyz"},
-        {Sha256Hex(alike[0]).left(1), "names more than one database version (2, 1)"},
+        {Sha256Hex(letter).left(3), "is too short to name a database version"},
+        {Sha256Hex(letter).left(1).toUpper(), "is too short to name a database version"},
     };
     for (const auto &c : cases) {
-        const auto result = CliProcess::run({"database", "use", c.name});
+        const auto result = CliProcess::run({"database", "diff", c.name});
         EXPECT_EQ(result.exitCode, 2) << c.name.toStdString();
         EXPECT_TRUE(result.err.contains(c.message)) << result.err.toStdString();
-        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     }
     EXPECT_EQ(liveBytes(), before);
-    EXPECT_EQ(listed().size(), 2);
+
+    // Four characters of a digest are enough; of one that begins with digits, up to a letter.
+    const QString digitsSha256 = Sha256Hex(digits);
+    const qsizetype firstLetter = std::find_if(digitsSha256.begin(), digitsSha256.end(),
+                                               [](QChar c) { return c.isLetter(); })
+                                  - digitsSha256.begin();
+    const auto used = CliProcess::run({"database", "use", digitsSha256.left(firstLetter + 1)});
+    EXPECT_EQ(used.exitCode, 0) << used.err.toStdString();
+    EXPECT_EQ(liveBytes(), digits);
+    const auto back = CliProcess::run({"database", "use", Sha256Hex(letter).left(4).toUpper()});
+    EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(liveBytes(), letter);
 }
 
 TEST_F(CliDatabaseTest, AnErrorPageDownloadedWithStatus200IsAVersionWithAWarning)

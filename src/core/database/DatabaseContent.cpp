@@ -8,6 +8,14 @@ bool isWebAddress(const QString &entry)
            || entry.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+bool isWebAddress(QByteArrayView entry)
+{
+    const auto startsWith = [entry](QByteArrayView scheme) {
+        return entry.size() >= scheme.size() && qstrnicmp(entry.data(), scheme.data(), scheme.size()) == 0;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 DatabaseCounts countsOf(const EngineList &list)
 {
     DatabaseCounts counts;
