@@ -20,11 +20,10 @@ QString busy(const DatabaseLocations &locations, QLockFile &file)
     qint64 pid = 0;
     QString hostName;
     QString application;
-    const QString holder = file.getLockInfo(&pid, &hostName, &application)
-                               ? QStringLiteral(" (process %1 holds %2)")
-                                     .arg(pid)
-                                     .arg(QDir::toNativeSeparators(locations.lockFile()))
-                               : QString();
+    const QString holder =
+        file.getLockInfo(&pid, &hostName, &application)
+            ? QStringLiteral(" (process %1 holds %2)").arg(pid).arg(QDir::toNativeSeparators(locations.lockFile()))
+            : QString();
     return QStringLiteral("Another Velocast is changing the engine database%1; try again when it is done.").arg(holder);
 }
 
