@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/prctl.h>
 
 namespace {
@@ -325,6 +328,81 @@ TEST_F(CliDatabaseTest, ExportWritesTheLiveBytesExactly)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(readFile(target), live);
     EXPECT_EQ(liveBytes(), live);
+}
+
+TEST_F(CliDatabaseTest, ExportWritesOnlyToARegularFileOutsideTheDataFolder)
+{
+    const QByteArray live = pages({1, 2});
+    TestEnvironment::writeFile(DatabaseFilePath(), live);
+    const DatabaseLocations locations = DatabaseLocations::standard();
+    ASSERT_EQ(CliProcess::run({"database", "list"}).exitCode, 0);
+    const QString kept = locations.versionFile(Sha256Hex(live));
+    ASSERT_EQ(readFile(kept), live);
+
+    const QString home = TestEnvironment::home();
+    QDir().mkpath(home + "/a folder");
+    const QString fifo = home + "/fifo";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A device of its own: were it replaced, no other program would notice.
+    const QString device = home + "/null";
+    const bool haveDevice = mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const QString older = home + "/older.vl";
+    TestEnvironment::writeFile(older, "an older copy");
+    const struct {
+        QString link;
+        QString target;
+    } links[] = {
+        {home + "/to-lot.vl", DatabaseFilePath()},
+        {home + "/to-fifo", fifo},
+        {home + "/to-device", device},
+        {home + "/to-older.vl", older},
+        {home + "/to-nothing", home + "/nothing"},
+        {home + "/data-folder", QFileInfo(DatabaseFilePath()).path()},
+    };
+    for (const auto &link : links)
+        ASSERT_TRUE(QFile::link(link.target, link.link)) << link.link.toStdString();
+
+    const QString own = "it is in Velocast's own data folder, where only Velocast writes";
+    const struct {
+        QString target;
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {"", 2, "database export needs the FILE to write; an empty name names none"},
+        {DatabaseFilePath(), 1, own},
+        {kept, 1, own},
+        {locations.versionsFolder + "/new.vl", 1, own},
+        {locations.historyFile, 1, own},
+        {home + "/to-lot.vl", 1, own},
+        {home + "/data-folder/databases/x.vl", 1, own},
+        {home + "/a folder", 1, "it is a folder"},
+        {fifo, 1, "it is not a regular file"},
+        {home + "/to-fifo", 1, "it is not a regular file"},
+        {haveDevice ? device : fifo, 1, "it is not a regular file"},
+        {haveDevice ? home + "/to-device" : home + "/to-fifo", 1, "it is not a regular file"},
+        {home + "/to-nothing", 1, "it is a link to a file that does not exist"},
+        {home + "/missing/copy.vl", 1, "the folder " + QDir::toNativeSeparators(home + "/missing") + " does not exist"},
+        {home + "/copy.vl", 0, {}},
+        {home + "/to-older.vl", 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const auto result = CliProcess::run({"database", "export", c.target});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.message.toUtf8())) << result.err.toStdString();
+    }
+    EXPECT_EQ(liveBytes(), live);
+    EXPECT_EQ(readFile(kept), live);
+    EXPECT_FALSE(QFile::exists(locations.versionsFolder + "/new.vl"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/missing"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/nothing"));
+    EXPECT_TRUE(QFileInfo(fifo).isSymLink() || !QFileInfo(fifo).isFile());
+    if (haveDevice)
+        EXPECT_FALSE(QFileInfo(device).isFile());
+    EXPECT_EQ(readFile(home + "/copy.vl"), live);
+    // Through a link to a regular file: that file takes the copy, and the link stays.
+    EXPECT_EQ(readFile(older), live);
+    EXPECT_TRUE(QFileInfo(home + "/to-older.vl").isSymLink());
 }
 
 } // namespace
