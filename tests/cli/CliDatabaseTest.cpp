@@ -14,9 +14,9 @@
 #include <functional>
 
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -397,8 +397,9 @@ TEST_F(CliDatabaseTest, ExportWritesOnlyToARegularFileOutsideTheDataFolder)
     EXPECT_FALSE(QFileInfo::exists(home + "/missing"));
     EXPECT_FALSE(QFileInfo::exists(home + "/nothing"));
     EXPECT_TRUE(QFileInfo(fifo).isSymLink() || !QFileInfo(fifo).isFile());
-    if (haveDevice)
+    if (haveDevice) {
         EXPECT_FALSE(QFileInfo(device).isFile());
+    }
     EXPECT_EQ(readFile(home + "/copy.vl"), live);
     // Through a link to a regular file: that file takes the copy, and the link stays.
     EXPECT_EQ(readFile(older), live);
