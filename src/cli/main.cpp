@@ -5,11 +5,16 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <csignal>
+
 // Picks the command by its name and hands it the rest of the arguments.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
+    // A file-size limit (ulimit -f) then fails the write that meets it, as a full disk does, and
+    // the command says what it left unchanged instead of dying without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     QCommandLineParser parser;
     // Everything after the command's name belongs to the command.

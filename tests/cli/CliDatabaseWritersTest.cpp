@@ -284,7 +284,8 @@ TEST_F(CliDatabaseWritersTest, WhenTheVersionCannotBeKeptLotVlStaysAsItWas)
         {"no room for the kept copy",
          {"database", "import", largeFile},
          [] {
-             std::signal(SIGXFSZ, SIG_IGN);
+             // As ulimit -f sets it, signal and all.
+             std::signal(SIGXFSZ, SIG_DFL);
              const rlimit limit{100 * 1024, 100 * 1024};
              setrlimit(RLIMIT_FSIZE, &limit);
          },
