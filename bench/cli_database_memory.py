@@ -3,7 +3,8 @@
 process of its own: the import of one address followed by 24 MiB of commas (24 million empty
 entries), the import of two lists of 63 MiB of distinct addresses that share half of them, and
 the diff of those two. Everything runs in a temporary HOME; nothing is contacted.
-Usage: cli_database_memory.py BUILD_DIR (or the path of a velocast-cli)."""
+Usage: cli_database_memory.py BUILD_DIR (or the path of a velocast-cli) [COMMAS_MIB LIST_MIB]:
+smaller sizes for a sanitizer build, which takes minutes over the full ones."""
 import os
 import subprocess
 import sys
@@ -12,6 +13,8 @@ import tempfile
 target = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
 cli = target if os.path.isfile(target) else f"{target}/src/cli/velocast-cli"
 MiB = 1024 * 1024
+commas_mib = int(sys.argv[2]) if len(sys.argv) > 2 else 24
+list_mib = int(sys.argv[3]) if len(sys.argv) > 3 else 63
 
 
 def write_list(path, first, size):
@@ -41,14 +44,15 @@ with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data")
     commas = f"{home}/commas.txt"
     with open(commas, "wb") as out:
-        out.write(b"http://ffa.example/add.cgi" + b"," * (24 * MiB))
+        out.write(b"http://ffa.example/add.cgi" + b"," * (commas_mib * MiB))
     older = f"{home}/older.txt"
     newer = f"{home}/newer.txt"
-    entries = write_list(older, 0, 63 * MiB)
-    write_list(newer, entries // 2, 63 * MiB)
+    entries = write_list(older, 0, list_mib * MiB)
+    write_list(newer, entries // 2, list_mib * MiB)
 
-    measure(env, "import: an address and 24 MiB of commas", ["database", "import", commas], os.path.getsize(commas))
-    measure(env, "import: 63 MiB of distinct addresses", ["database", "import", older], os.path.getsize(older))
-    measure(env, "import: 63 MiB, half of them new", ["database", "import", newer], os.path.getsize(newer))
+    measure(env, f"import: an address and {commas_mib} MiB of commas", ["database", "import", commas],
+            os.path.getsize(commas))
+    measure(env, f"import: {list_mib} MiB of distinct addresses", ["database", "import", older], os.path.getsize(older))
+    measure(env, f"import: {list_mib} MiB, half of them new", ["database", "import", newer], os.path.getsize(newer))
     both = os.path.getsize(older) + os.path.getsize(newer)
-    measure(env, "diff of the two 63 MiB lists (both counted)", ["database", "diff", "2", "3"], both)
+    measure(env, f"diff of the two {list_mib} MiB lists (both counted)", ["database", "diff", "2", "3"], both)

@@ -20,8 +20,9 @@ DatabaseCounts countsOf(const EngineList &list)
 {
     DatabaseCounts counts;
     counts.pages = list.size();
+    // By the bytes: the same answer without decoding millions of entries.
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (isWebAddress(list.at(i)))
+        if (isWebAddress(list.bytesAt(i)))
             ++counts.webAddresses;
     }
     return counts;
