@@ -4,9 +4,12 @@
 // without the run history and once recording every page in it, as the window does.
 //
 //   ffa_phase FILE                  both, over the addresses in FILE
-//   ffa_phase --run-only FILE       the run alone, its closing search-engine request
+//   ffa_phase --run-only FILE [HOST:PORT SECONDS]
+//                                   the run alone, its closing search-engine request
 //                                   included; prints microseconds per request first on
-//                                   its line, for a harness that times its own anchor
+//                                   its line, for a harness that times its own anchor. The
+//                                   search-engine request goes to HOST:PORT with that
+//                                   time-out when given (wait_cpu.py's silent host)
 //   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
 //                                   milliseconds; prints the run's CPU time over wall time
 #include "core/history/RunRecording.h"
@@ -212,8 +215,14 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    if (args.size() == 3 && args[1] == QLatin1String("--run-only")) {
+    if ((args.size() == 3 || args.size() == 5) && args[1] == QLatin1String("--run-only")) {
         const QStringList addresses = installDatabase(args[2], home.path(), database);
+        if (args.size() == 5) {
+            writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
+                      "SubmissionHost=" + args[3].toUtf8() + "\n");
+            writeFile(home.path() + QStringLiteral("/config/velocast3/settings.ini"),
+                      "[inet]\ntimeout=" + args[4].toUtf8() + "\n");
+        }
         const double nanoseconds = runOnlyNanoseconds(view);
         const qsizetype requests = addresses.size() + 1;
         std::printf("%.1f us per request (%lld requests: %lld FFA pages and the search-engine request, %.3f s)\n",
@@ -223,7 +232,8 @@ int main(int argc, char *argv[])
     }
 
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: ffa_phase FILE | ffa_phase --run-only FILE | ffa_phase --slow-server MS N\n");
+        std::fprintf(stderr, "usage: ffa_phase FILE | ffa_phase --run-only FILE [HOST:PORT SECONDS] | ffa_phase "
+                             "--slow-server MS N\n");
         return 2;
     }
     const QStringList addresses = installDatabase(args[1], home.path(), database);

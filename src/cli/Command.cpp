@@ -44,7 +44,7 @@ QString Command::usage()
     return QStringLiteral(
         "Usage:\n"
         "  velocast-cli submit [FILE.vlf] [--title T] [--url U] [--email E] [--description D] [--category C]\n"
-        "                      [--database PATH] [--not-accepted-from RUN | --resume RUN] [--json]\n"
+        "                      [--database PATH] [--not-accepted-from RUN | --resume RUN [--again]] [--json]\n"
         "  velocast-cli update-database\n"
         "  velocast-cli history [RUN] [--not-accepted] [--format table|csv|json]\n"
         "  velocast-cli database list [--json | --csv]\n"
@@ -82,6 +82,7 @@ QString Command::usage()
         "  --database PATH          Post to the pages of this engine database instead of lot.vl.\n"
         "  --not-accepted-from RUN  Post again to the pages run RUN did not get accepted.\n"
         "  --resume RUN             Post to the pages a stopped run RUN never tried.\n"
+        "  --again                  Resume or resubmit a run that was resumed or resubmitted already.\n"
         "  --json                   One JSON object per finished page on standard output, then one\n"
         "                           for the run.\n"
         "Options of history:\n"

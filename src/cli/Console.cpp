@@ -1,6 +1,9 @@
 #include "cli/Console.h"
 
+#include "core/files/TerminalText.h"
+
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -8,7 +11,10 @@ namespace Console {
 
 namespace {
 
-void writeAll(int fd, const QByteArray &bytes)
+std::optional<QString> OutputFailure;
+
+// The error number of a write that could not be completed; 0 once everything is written.
+int writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -17,24 +23,48 @@ void writeAll(int fd, const QByteArray &bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            // A closed pipe or a full disk: there is nobody left to tell.
-            return;
+            return errno;
         }
         data += written;
         left -= written;
     }
+    return 0;
+}
+
+void writeOut(const QString &text)
+{
+    if (OutputFailure)
+        return;
+    if (const int error = writeAll(STDOUT_FILENO, text.toUtf8()))
+        OutputFailure = QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
 
-void out(const QString &text)
+void data(const QString &text)
 {
-    writeAll(STDOUT_FILENO, text.toUtf8());
+    writeOut(text);
 }
 
+void out(const QString &text)
+{
+    writeOut(TerminalText(text));
+}
+
+// Standard error is the last channel there is: a failure there has nobody left to tell.
 void err(const QString &text)
 {
-    writeAll(STDERR_FILENO, text.toUtf8());
+    writeAll(STDERR_FILENO, TerminalText(text).toUtf8());
+}
+
+void errControl(const QString &sequence)
+{
+    writeAll(STDERR_FILENO, sequence.toUtf8());
+}
+
+std::optional<QString> outputFailure()
+{
+    return OutputFailure;
 }
 
 } // namespace Console

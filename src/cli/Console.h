@@ -3,12 +3,27 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Standard output carries results only, standard error everything said to a person. Both are
 // written unbuffered as UTF-8, so the order of lines on a shared terminal is the order of the
 // calls and nothing is lost when the process exits with a status.
+//
+// Text for a person goes out with its control characters escaped (TerminalText), whatever it
+// quotes from files, the network or the history; data meant for programs goes out exact.
 namespace Console {
 
+// Results for programs, byte for byte: CSV, JSON, a key.
+void data(const QString &text);
+// What a person reads on standard output: tables, previews, diffs, confirmations.
 void out(const QString &text);
+// What a person reads on standard error.
 void err(const QString &text);
+// The progress line's own cursor movements, the one text sent to a terminal unescaped.
+void errControl(const QString &sequence);
+
+// Why standard output could not be written (a full disk, a closed pipe), from the first
+// failure on; nothing is tried on it after that. Nothing while every write went through.
+std::optional<QString> outputFailure();
 
 } // namespace Console

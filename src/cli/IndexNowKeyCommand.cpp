@@ -77,6 +77,15 @@ int IndexNowKeyCommand::execute(const QStringList &arguments)
             return ExitStatus::Failure;
         }
     }
-    Console::out(key + QLatin1Char('\n'));
+    Console::data(key + QLatin1Char('\n'));
+    // The key exists nowhere else when it was neither stored nor written to a file: a person
+    // must not lose it without knowing.
+    if (Console::outputFailure()) {
+        const bool kept = parser.isSet(SaveOption) || parser.isSet(WriteOption);
+        Console::err(QStringLiteral("The new key could not be written to standard output; it is %1%2\n")
+                         .arg(key, kept ? QStringLiteral(" (kept as asked above).")
+                                        : QStringLiteral(", and it was not stored anywhere.")));
+        return ExitStatus::Failure;
+    }
     return ExitStatus::Success;
 }

@@ -162,7 +162,10 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
     QEventLoop loop;
     std::optional<IndexNowResult> result;
     QObject::connect(&submission, &IndexNowSubmission::batchFinished, [&](const IndexNowBatchOutcome &outcome) {
-        Console::out(json ? batchJson(outcome) : batchLine(outcome));
+        if (json)
+            Console::data(batchJson(outcome));
+        else
+            Console::out(batchLine(outcome));
         if (signalsReceived > 0)
             submission.stop();
     });
@@ -180,7 +183,7 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
     const bool interrupted = signalsReceived > 0;
     const qsizetype notAccepted = result->batchCount - result->accepted - result->notSent;
     if (json) {
-        Console::out(
+        Console::data(
             JsonLine()
                 .add(QStringLiteral("outcome"), interrupted ? QStringLiteral("stopped") : QStringLiteral("completed"))
                 .add(QStringLiteral("addresses"), qint64(request.urls.size()))

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/JsonLine.h"
 #include "core/files/CsvField.h"
+#include "core/files/TerminalText.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ void Listing::add(const QList<QJsonValue> &row)
         JsonLine line;
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             line.add(m_columns[i].name, row.value(i));
-        Console::out(line.text());
+        Console::data(line.text());
         return;
     }
     case Format::Csv: {
@@ -38,20 +39,21 @@ void Listing::add(const QList<QJsonValue> &row)
         if (!m_headerWritten) {
             for (const Column &column : m_columns)
                 fields.append(CsvField(column.name));
-            Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+            Console::data(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
             m_headerWritten = true;
             fields.clear();
         }
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             fields.append(CsvField(text(row.value(i))));
-        Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+        Console::data(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
         return;
     }
     case Format::Table: {
+        // Escaped before the columns are measured, so that they stay aligned.
         QStringList cells;
         for (qsizetype i = 0; i < m_columns.size(); ++i) {
             if (!m_columns[i].heading.isEmpty())
-                cells.append(text(row.value(i)).simplified());
+                cells.append(TerminalText(text(row.value(i)).simplified()));
         }
         m_tableRows.append(cells);
         return;
@@ -66,7 +68,7 @@ void Listing::finish()
         QStringList fields;
         for (const Column &column : m_columns)
             fields.append(CsvField(column.name));
-        Console::out(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+        Console::data(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
         m_headerWritten = true;
     }
     if (m_format != Format::Table)

@@ -1,6 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/Console.h"
+#include "core/files/TerminalText.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -37,13 +38,14 @@ void ProgressLine::setProgress(qsizetype done, qsizetype total)
 
 void ProgressLine::setAddress(const QString &address)
 {
-    m_address = address;
+    // On one line, and escaped before it is measured against the terminal's width.
+    m_address = TerminalText(address.simplified());
     redraw();
 }
 
 void ProgressLine::setStatus(const QString &status)
 {
-    m_status = status;
+    m_status = TerminalText(status.simplified());
     redraw();
 }
 
@@ -51,7 +53,7 @@ void ProgressLine::erase()
 {
     if (!m_drawn)
         return;
-    Console::err(QLatin1Char('\r') + EraseToEnd);
+    Console::errControl(QLatin1Char('\r') + EraseToEnd);
     m_drawn = false;
 }
 
@@ -76,7 +78,7 @@ void ProgressLine::redraw()
             line += QLatin1Char(' ') + shortened(m_status, statusRoom);
     }
     line = line.left(std::max<qsizetype>(terminalColumns() - 1, 1));
-    Console::err(QLatin1Char('\r') + line + EraseToEnd);
+    Console::errControl(QLatin1Char('\r') + line + EraseToEnd);
     m_drawn = true;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/JsonLine.h"
 #include "cli/SignalPipe.h"
 #include "cli/TerminalView.h"
+#include "core/database/DatabaseStore.h"
 #include "core/files/SubmissionFile.h"
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunHistory.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +45,9 @@ const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted-from"),
                                            QStringLiteral("RUN"));
 const QCommandLineOption ResumeOption(QStringLiteral("resume"),
                                       QStringLiteral("Post to the pages run RUN never tried."), QStringLiteral("RUN"));
+const QCommandLineOption AgainOption(QStringLiteral("again"),
+                                     QStringLiteral("Resume or resubmit a run that was resumed or resubmitted "
+                                                    "already, posting to the same pages once more."));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("One JSON object per line on standard output."));
 
@@ -72,15 +77,16 @@ std::optional<int> optionalHttpStatus(const TransferOutcome &outcome)
     return outcome.httpStatus != 0 ? std::optional<int>(outcome.httpStatus) : std::nullopt;
 }
 
-// The same targets once more, for the progress line alone: the run owns its list and tells
-// only positions. Only a terminal pays for the copy.
-EngineList copyOf(const EngineList &targets)
+// A list given by --database is kept like lot.vl, so that the run can be resumed over it
+// after the file has changed. The run goes on either way.
+void keepForResume(const QString &path, const EngineList &list)
 {
-    QStringList addresses;
-    addresses.reserve(targets.size());
-    for (qsizetype i = 0; i < targets.size(); ++i)
-        addresses.append(targets.at(i));
-    return EngineList::fromAddresses(addresses);
+    auto store = DatabaseStore::open();
+    std::optional<QString> refused = store ? store.value().keepCopyOf(path, list) : store.error();
+    if (refused)
+        Console::err(QStringLiteral("The engine database %1 is not kept, so this run cannot be resumed once it "
+                                    "changes: %2\n")
+                         .arg(QDir::toNativeSeparators(path), *refused));
 }
 
 } // namespace
@@ -93,7 +99,7 @@ Submit::Submit()
 QList<QCommandLineOption> Submit::options() const
 {
     return {TitleOption,    UrlOption,         EmailOption,  DescriptionOption, CategoryOption,
-            DatabaseOption, NotAcceptedOption, ResumeOption, JsonOption};
+            DatabaseOption, NotAcceptedOption, ResumeOption, AgainOption,       JsonOption};
 }
 
 int Submit::execute(const QStringList &arguments)
@@ -106,6 +112,9 @@ int Submit::execute(const QStringList &arguments)
     if ((parser.isSet(NotAcceptedOption) || parser.isSet(ResumeOption)) && parser.isSet(DatabaseOption))
         return usageError(QStringLiteral("--database cannot be used with --not-accepted-from or --resume: "
                                          "the pages come from the earlier run"));
+
+    if (parser.isSet(AgainOption) && !parser.isSet(NotAcceptedOption) && !parser.isSet(ResumeOption))
+        return usageError(QStringLiteral("--again goes with --not-accepted-from or --resume"));
 
     std::optional<std::pair<RunKind, qint64>> parent;
     for (const auto &[option, kind] :
@@ -137,6 +146,17 @@ int Submit::execute(const QStringList &arguments)
         if (!plan) {
             Console::err(plan.error() + QLatin1Char('\n'));
             return ExitStatus::Usage;
+        }
+        if (!parser.isSet(AgainOption)) {
+            const auto warning = RunTargets::repeatWarning(history, parent->second, parent->first);
+            if (!warning) {
+                Console::err(warning.error() + QLatin1Char('\n'));
+                return ExitStatus::Failure;
+            }
+            if (warning.value()) {
+                Console::err(*warning.value() + QStringLiteral("\nGive --again to do it anyway.\n"));
+                return ExitStatus::Usage;
+            }
         }
         details = plan.value().details;
         targets = std::move(plan.value().targets);
@@ -170,32 +190,52 @@ int Submit::execute(const QStringList &arguments)
                              .arg(QDir::toNativeSeparators(path)));
             return ExitStatus::NoDatabase;
         }
+        if (parser.isSet(DatabaseOption))
+            keepForResume(path, *targets);
     }
 
     TerminalView view(details);
     ProgressLine &progress = view.progressLine();
-    const EngineList shown = progress.enabled() ? copyOf(*targets) : EngineList{};
-    const auto showAddressAt = [&](qsizetype index) {
-        progress.setAddress(index < shown.size() ? shown.at(index) : QString());
-    };
 
     SubmissionRun run(view);
+    // The address comes from the run's own list: a terminal costs no copy of it.
+    const auto showAddressAt = [&](qsizetype index) {
+        if (progress.enabled())
+            progress.setAddress(index < run.targets().size() ? run.targets().at(index) : QString());
+    };
     // A person at a terminal or a cron job has no use for the window's pauses.
     run.setPauseInterval(0ms);
+    // Ctrl+C on the last page is a stop like on any other: no search-engine request follows.
+    run.setStopBeforeClosing(true);
     RunRecording recording(run, FrontEnd::CommandLine);
     if (parent)
         recording.setNextRun(parent->first, parent->second);
     bool historyAvailable = true;
     QObject::connect(&recording, &RunRecording::historyUnavailable, [&](const QString &reason) {
-        historyAvailable = false;
         progress.erase();
+        if (recording.runId()) {
+            Console::err(QStringLiteral("The run history cannot take the pages of this run now; they are tried again "
+                                        "every second and at the end: ")
+                         + reason + QLatin1Char('\n'));
+            return;
+        }
+        historyAvailable = false;
         Console::err(QStringLiteral("The run history is unavailable, so this run is not recorded: ") + reason
                      + QLatin1Char('\n'));
+    });
+    QObject::connect(&recording, &RunRecording::targetsUnrecorded, [&](qint64 runId, qint64 targets) {
+        progress.erase();
+        Console::err(QStringLiteral("The run history could not record %1 of the pages run %2 tried; the run is "
+                                    "marked so, and it cannot be resumed.\n")
+                         .arg(targets)
+                         .arg(runId));
     });
     const auto runIdJson = [&] { return JsonLine::orNull(historyAvailable ? recording.runId() : std::nullopt); };
 
     QEventLoop loop;
     Tally tally;
+    // By the first signal, or by standard output going away.
+    bool stopRequested = false;
     bool ended = false;
     bool completed = false;
     bool interrupted = false;
@@ -232,18 +272,23 @@ int Submit::execute(const QStringList &arguments)
                          showAddressAt(position);
                          if (!json)
                              return;
-                         Console::out(JsonLine()
-                                          .add(QStringLiteral("run"), runIdJson())
-                                          .add(QStringLiteral("position"), qint64(position))
-                                          .add(QStringLiteral("address"), address)
-                                          .add(QStringLiteral("outcome"), TargetVerdicts::text(verdict))
-                                          .add(QStringLiteral("state"), outcome.state)
-                                          .add(QStringLiteral("http_status"), JsonLine::orNull(status))
-                                          .add(QStringLiteral("error"), outcome.errorText.isEmpty()
-                                                                            ? QJsonValue(QJsonValue::Null)
-                                                                            : QJsonValue(outcome.errorText))
-                                          .add(QStringLiteral("total_ms"), outcome.times.total)
-                                          .text());
+                         Console::data(JsonLine()
+                                           .add(QStringLiteral("run"), runIdJson())
+                                           .add(QStringLiteral("position"), qint64(position))
+                                           .add(QStringLiteral("address"), address)
+                                           .add(QStringLiteral("outcome"), TargetVerdicts::text(verdict))
+                                           .add(QStringLiteral("state"), outcome.state)
+                                           .add(QStringLiteral("http_status"), JsonLine::orNull(status))
+                                           .add(QStringLiteral("error"), outcome.errorText.isEmpty()
+                                                                             ? QJsonValue(QJsonValue::Null)
+                                                                             : QJsonValue(outcome.errorText))
+                                           .add(QStringLiteral("total_ms"), outcome.times.total)
+                                           .text());
+                         // Nobody reads the results any more (`| head -1`): a stop, as by Ctrl+C.
+                         if (Console::outputFailure() && !stopRequested) {
+                             stopRequested = true;
+                             run.Stop();
+                         }
                      });
     QObject::connect(&run, &SubmissionRun::searchEnginesFinished, [&](const TransferOutcome &outcome) {
         searchEngines = outcome;
@@ -266,11 +311,9 @@ int Submit::execute(const QStringList &arguments)
     // sent. A second one gives up that request at once; after the run, one gives up waiting
     // for the search-engine service and IndexNow.
     SignalPipe signalPipe({SIGINT, SIGTERM});
-    int signalsReceived = 0;
     QObject::connect(&signalPipe, &SignalPipe::received, [&](int) {
-        ++signalsReceived;
         if (run.isRunning()) {
-            if (signalsReceived == 1)
+            if (!std::exchange(stopRequested, true))
                 run.Stop();
             else
                 run.Inet1().Cancel();
@@ -292,7 +335,7 @@ int Submit::execute(const QStringList &arguments)
     if (historyAvailable)
         runId = recording.runId();
     if (json) {
-        Console::out(
+        Console::data(
             JsonLine()
                 .add(QStringLiteral("run"), JsonLine::orNull(runId))
                 .add(QStringLiteral("outcome"), completed ? QStringLiteral("completed") : QStringLiteral("stopped"))

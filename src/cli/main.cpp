@@ -7,15 +7,11 @@
 
 #include <csignal>
 
-// Picks the command by its name and hands it the rest of the arguments.
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
-    // A file-size limit (ulimit -f) then fails the write that meets it, as a full disk does, and
-    // the command says what it left unchanged instead of dying without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
+namespace {
 
+// Picks the command by its name and hands it the rest of the arguments.
+int run()
+{
     QCommandLineParser parser;
     // Everything after the command's name belongs to the command.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -51,4 +47,25 @@ int main(int argc, char **argv)
         return ExitStatus::Usage;
     }
     return command->execute(arguments);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A reader that goes away (`| head -1`) makes writes fail with EPIPE instead of killing
+    // the process, so that a run can end as if stopped and record itself.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit (ulimit -f) then fails the write that meets it, as a full disk does, and
+    // the command says what it left unchanged instead of dying without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
+    const int status = run();
+    // Results that did not arrive are a failure, whatever the command made of them.
+    if (const auto failure = Console::outputFailure()) {
+        Console::err(QStringLiteral("velocast-cli: cannot write to standard output: ") + *failure + QLatin1Char('\n'));
+        return ExitStatus::Failure;
+    }
+    return status;
 }

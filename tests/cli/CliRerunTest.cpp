@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include <csignal>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -115,6 +118,158 @@ TEST_F(CliRerunTest, UnknownRunIsRefusedBeforeAnythingIsSent)
         EXPECT_TRUE(result.err.contains("There is no run 42")) << result.err.toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// A run over a list of one's own resumes over that list even after the file has changed: the
+// list was kept as a version when the run read it.
+TEST_F(CliRerunTest, ARunOverADatabaseFileResumesAfterTheFileChanged)
+{
+    const QString own = TestEnvironment::home() + QStringLiteral("/own.vl");
+    QByteArray text;
+    for (int page : {1, 2, 3, 4})
+        text += pageAddress(page).toUtf8() + "\r\n";
+    TestEnvironment::writeFile(own, text);
+    server.setFault(pagePath(2), SandboxServer::Fault{.delay = 1500ms});
+    CliProcess process;
+    process.start(QStringList{"submit", "--database", own} + detailOptions(goodDetails()));
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return ffaRequests().size() == 2; }, 30s));
+    process.sendSignal(SIGINT);
+    ASSERT_EQ(process.waitForEnd().exitCode, 130);
+    server.clearFaults();
+    TestEnvironment::writeFile(own, pageAddress(9).toUtf8() + "\r\n");
+
+    const auto resumed = CliProcess::run({"submit", "--resume", "1"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    EXPECT_EQ(pathsOf(ffaRequestsFrom(2)), (std::vector<std::string>{pagePath(3), pagePath(4)}));
+}
+
+// Resuming or resubmitting the same run a second time would post to the same pages again: it
+// is refused with the reason, before anything is sent, unless --again says so.
+TEST_F(CliRerunTest, ASecondResumeOrResubmitOfTheSameRunNeedsAgain)
+{
+    struct Case {
+        const char *option;
+        const char *refusal;
+        std::function<void()> firstRun;
+        std::vector<std::string> repeated;
+    };
+    const Case cases[] = {
+        {"--resume",
+         "Run %1 was resumed already (run %2)",
+         [this] {
+             server.setFault(pagePath(2), SandboxServer::Fault{.delay = 1500ms});
+             const std::size_t before = ffaRequests().size();
+             CliProcess process;
+             process.start(QStringList{"submit"} + detailOptions(goodDetails()));
+             ASSERT_TRUE(TestEnvironment::waitUntil([&] { return ffaRequests().size() == before + 2; }, 30s));
+             process.sendSignal(SIGINT);
+             ASSERT_EQ(process.waitForEnd().exitCode, 130);
+         },
+         {pagePath(3), pagePath(4)}},
+        {"--not-accepted-from",
+         "Run %1 was resubmitted already (run %2)",
+         [this] {
+             server.setFault(pagePath(3), SandboxServer::Fault{.status = 500});
+             ASSERT_EQ(CliProcess::run(QStringList{"submit"} + detailOptions(goodDetails())).exitCode, 1);
+         },
+         {pagePath(3)}},
+    };
+    for (const Case &repeat : cases) {
+        SCOPED_TRACE(repeat.option);
+        writeDatabase({1, 2, 3, 4});
+        const std::size_t beforeFirst = ffaRequests().size();
+        repeat.firstRun();
+        ASSERT_FALSE(HasFatalFailure());
+        const qint64 first = openHistory().runs().value().front().id;
+        const QString firstText = QString::number(first);
+        const std::size_t afterFirst = ffaRequests().size();
+        ASSERT_GT(afterFirst, beforeFirst);
+        ASSERT_TRUE(CliProcess::run({"submit", repeat.option, firstText}).finished);
+        const std::size_t afterSecond = ffaRequests().size();
+        EXPECT_EQ(pathsOf(ffaRequestsFrom(afterFirst)), repeat.repeated);
+
+        const auto refused = CliProcess::run({"submit", repeat.option, firstText});
+        EXPECT_EQ(refused.exitCode, 2);
+        const QString refusal = QString::fromLatin1(repeat.refusal).arg(first).arg(first + 1);
+        EXPECT_TRUE(refused.err.contains(refusal.toUtf8())) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("--again")) << refused.err.toStdString();
+        EXPECT_EQ(ffaRequests().size(), afterSecond);
+
+        const auto again = CliProcess::run({"submit", repeat.option, firstText, "--again"});
+        EXPECT_TRUE(again.finished);
+        EXPECT_EQ(pathsOf(ffaRequestsFrom(afterSecond)), repeat.repeated) << again.err.toStdString();
+        server.clearFaults();
+    }
+}
+
+// Rows the history refuses are kept and tried again at each flush: once the trouble is gone,
+// the run has every row, and nothing was said of rows lost.
+TEST_F(CliRerunTest, RowsTheHistoryRefusedForAWhileAreWrittenLater)
+{
+    writeDatabase({1, 2, 3, 4});
+    {
+        auto history = HistoryDatabase::open();
+        ASSERT_TRUE(history.ok());
+        QSqlQuery sql(history.value()->connection());
+        ASSERT_TRUE(sql.exec("CREATE TABLE gate (closed INTEGER)"));
+        ASSERT_TRUE(sql.exec("INSERT INTO gate VALUES (1)"));
+        ASSERT_TRUE(sql.exec("CREATE TRIGGER refuse_rows BEFORE INSERT ON targets WHEN EXISTS (SELECT 1 FROM gate) "
+                             "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END"));
+    }
+    server.setFault(pagePath(3), SandboxServer::Fault{.delay = 3000ms});
+    CliProcess process;
+    process.start(QStringList{"submit"} + detailOptions(goodDetails()));
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] { return process.errorSoFar().contains("cannot take the pages of this run now"); }, 30s));
+    {
+        auto history = HistoryDatabase::open();
+        ASSERT_TRUE(history.ok());
+        QSqlQuery sql(history.value()->connection());
+        ASSERT_TRUE(sql.exec("DELETE FROM gate"));
+    }
+    const auto result = process.waitForEnd();
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("the disk said no")) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("could not record")) << result.err.toStdString();
+    const auto run = runRecord(1);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(RunVocabulary::text(run->outcome), "completed");
+    EXPECT_EQ(run->accepted, 4);
+    EXPECT_EQ(openHistory().lastPositionTried(1).value(), 4);
+    EXPECT_EQ(openHistory().unrecordedTargets(1).value(), 0);
+}
+
+// Rows the history never took: the run says how many, and Resume refuses it with the reason
+// instead of posting again to pages that were tried.
+TEST_F(CliRerunTest, ARunWhoseRowsTheHistoryLacksIsNotResumed)
+{
+    writeDatabase({1, 2, 3, 4});
+    {
+        auto history = HistoryDatabase::open();
+        ASSERT_TRUE(history.ok());
+        QSqlQuery sql(history.value()->connection());
+        ASSERT_TRUE(sql.exec("CREATE TRIGGER refuse_rows BEFORE INSERT ON targets WHEN NEW.position >= 2 "
+                             "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END"));
+    }
+    server.setFault(pagePath(3), SandboxServer::Fault{.delay = 1500ms});
+    CliProcess process;
+    process.start(QStringList{"submit"} + detailOptions(goodDetails()));
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return ffaRequests().size() == 3; }, 30s));
+    process.sendSignal(SIGINT);
+    const auto stopped = process.waitForEnd();
+    EXPECT_EQ(stopped.exitCode, 130);
+    EXPECT_TRUE(stopped.err.contains("could not record")) << stopped.err.toStdString();
+    const auto run = runRecord(1);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(RunVocabulary::text(run->outcome), "stopped");
+    EXPECT_GT(openHistory().unrecordedTargets(1).value(), 0);
+
+    const std::size_t before = ffaRequests().size();
+    const auto resumed = CliProcess::run({"submit", "--resume", "1"});
+    EXPECT_EQ(resumed.exitCode, 2);
+    EXPECT_TRUE(resumed.err.contains("Run 1 cannot be resumed: the history could not record"))
+        << resumed.err.toStdString();
+    EXPECT_EQ(ffaRequests().size(), before);
 }
 
 } // namespace

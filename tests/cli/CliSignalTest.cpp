@@ -64,6 +64,49 @@ TEST_F(CliSignalTest, SigtermStopsAsSigintDoes)
     EXPECT_TRUE(lines.last().value("search_engines_status").isNull());
 }
 
+// Ctrl+C and SIGTERM are a stop wherever they come, the last page included: the page out gets
+// its answer, nothing follows it, not even the search-engine request, and the run is stopped.
+TEST_F(CliSignalTest, AStopOnAnyPageIsAStop)
+{
+    struct Case {
+        const char *name;
+        int page;
+        int signalNumber;
+    };
+    const Case cases[] = {
+        {"first page, SIGINT", 1, SIGINT},
+        {"middle page, SIGTERM", 2, SIGTERM},
+        {"last page, SIGINT", 3, SIGINT},
+        {"last page, SIGTERM", 3, SIGTERM},
+    };
+    for (const Case &stop : cases) {
+        SCOPED_TRACE(stop.name);
+        writeDatabase({1, 2, 3});
+        server.clearFaults();
+        server.setFault(pagePath(stop.page), SandboxServer::Fault{.delay = 1500ms});
+        const int ffaBefore = int(ffaRequests().size());
+        const qsizetype runsBefore = openHistory().runs().value().size();
+        CliProcess process;
+        process.start(QStringList{"submit"} + detailOptions(goodDetails()));
+        ASSERT_TRUE(
+            TestEnvironment::waitUntil([&] { return int(ffaRequests().size()) - ffaBefore == stop.page; }, 30s));
+        process.sendSignal(stop.signalNumber);
+        const auto result = process.waitForEnd();
+
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 130) << result.err.toStdString();
+        EXPECT_EQ(int(ffaRequests().size()) - ffaBefore, stop.page);
+        EXPECT_TRUE(serviceRequests().empty());
+        const auto runs = openHistory().runs();
+        ASSERT_EQ(runs.value().size(), runsBefore + 1);
+        EXPECT_EQ(RunVocabulary::text(runs.value().front().outcome), "stopped");
+        EXPECT_EQ(runs.value().front().tried(), stop.page);
+        EXPECT_FALSE(runs.value().front().searchEnginesStatus.has_value());
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Stopped after %1 of 3 pages: ").arg(stop.page).toUtf8()))
+            << result.err.toStdString();
+    }
+}
+
 // A page that never answers would hold STOP! for the whole time-out; a second signal gives
 // the request up at once.
 TEST_F(CliSignalTest, SecondSigintCancelsTheRequestAtOnce)

@@ -116,4 +116,61 @@ TEST_F(CliTerminalTest, NoProgressWhenStandardErrorIsAPipe)
     EXPECT_TRUE(result.out.isEmpty());
 }
 
+// An entry that would set the terminal's title (ESC ] 0 ; ... BEL) is shown escaped wherever a
+// person reads it: the progress line, the history's table, the import preview and an error that
+// quotes what was typed; CSV and JSON keep it exact.
+TEST_F(CliTerminalTest, ControlCharactersReachATerminalOnlyEscaped)
+{
+    const QByteArray hostile = "\x1b]0;owned\x07";
+    const QByteArray shown = "\\x1b]0;owned\\x07";
+    const QByteArray address = pageAddress(1).toUtf8() + "?" + hostile;
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", address + "\r\n");
+
+    PseudoTerminal terminal(200);
+    CliProcess process;
+    const int slave = terminal.slave();
+    process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
+    process.start(QStringList{"submit"} + detailOptions(goodDetails()));
+    terminal.closeSlave();
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            terminal.drain();
+            return !process.isRunning();
+        },
+        60s));
+    process.waitForEnd();
+    const QByteArray progress = terminal.drain();
+    EXPECT_TRUE(progress.contains(shown)) << progress.toStdString();
+
+    const QString importFile = TestEnvironment::home() + QStringLiteral("/import.vl");
+    TestEnvironment::writeFile(importFile, pageAddress(2).toUtf8() + "\r\nnews:" + hostile + "\r\n");
+    struct Shown {
+        const char *name;
+        QStringList arguments;
+        bool onStandardError;
+    };
+    const Shown people[] = {
+        {"progress line", {}, true},
+        {"history table", {"history", "1"}, false},
+        {"import preview", {"database", "import", importFile}, false},
+        {"an error quoting the command line", {"history", QString::fromUtf8("7" + hostile)}, true},
+    };
+    for (const Shown &output : people) {
+        SCOPED_TRACE(output.name);
+        const QByteArray text = output.arguments.isEmpty() ? progress : [&] {
+            const auto result = CliProcess::run(output.arguments);
+            return output.onStandardError ? result.err : result.out;
+        }();
+        EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+        EXPECT_FALSE(text.contains("\x1b]")) << text.toStdString();
+        EXPECT_FALSE(text.contains('\x07')) << text.toStdString();
+    }
+
+    const auto csv = CliProcess::run({"history", "1", "--format", "csv"});
+    EXPECT_TRUE(csv.out.contains(address)) << csv.out.toStdString();
+    const auto json = CliProcess::run({"history", "1", "--format", "json"});
+    ASSERT_EQ(jsonLines(json.out).size(), 1);
+    EXPECT_EQ(jsonLines(json.out).first().value("address").toString().toUtf8(), address);
+}
+
 } // namespace

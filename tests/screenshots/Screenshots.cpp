@@ -10,6 +10,7 @@
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/database/ImportPreviewDialog.h"
 #include "gui/database/PruneDialog.h"
+#include "gui/history/HistoryWindow.h"
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
@@ -30,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +40,8 @@
 namespace {
 
 QString g_folder;
+// The FFA page of the sandbox that answers "404 Not Found" in the pictured run.
+constexpr int RefusingPage = 5;
 
 void save(QWidget *window, const QString &name)
 {
@@ -143,14 +147,28 @@ void growEngineDatabase()
     }
 }
 
-// The Engine Database window with the first download selected against the imported list, the
-// prune dialog over it and the preview of a list to import; their names begin with prefix.
+// The History window with the sandbox's run (run 1) selected, and in it the page that refused
+// the record, so that its status, its reason and its answer as text show.
+void saveHistoryWindow(Shell &shell, const QString &prefix)
+{
+    HistoryWindow *window = shell.showHistory();
+    window->selectRun(1);
+    auto *targets = window->findChild<QTableView *>(QStringLiteral("targetsTable"));
+    targets->setCurrentIndex(targets->model()->index(RefusingPage - 1, 0));
+    save(window, prefix + QStringLiteral("history"));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The Engine Database window with the imported list, the live one, selected: what it changed
+// against the error page before it. Then the prune dialog over it and the preview of a list to
+// import; their names begin with prefix.
 void saveEngineDatabaseWindows(Shell &shell, const QString &prefix)
 {
     EngineDatabaseWindow *window = shell.showEngineDatabase();
-    window->selectVersion(1);
     waitFor([window] {
-        return !window->findChild<QLabel *>(QStringLiteral("comparisonState"))->text().startsWith("Comparing");
+        const QString state = window->findChild<QLabel *>(QStringLiteral("comparisonState"))->text();
+        return !state.startsWith("Comparing") && !state.startsWith("Reading");
     });
     save(window, prefix + QStringLiteral("engine-database"));
 
@@ -226,8 +244,9 @@ int main(int argc, char *argv[])
         save(main, tabNames[tab]);
     }
 
-    // A slow page holds the run in the middle long enough to be pictured.
+    // A slow page holds the run in the middle long enough to be pictured; another refuses.
     sandbox.setFault("/ffa/8/links.cgi", {.delay = std::chrono::milliseconds(1500)});
+    sandbox.setFault("/ffa/" + std::to_string(RefusingPage) + "/links.cgi", {.status = 404});
     main->run().setPauseInterval(std::chrono::milliseconds(200));
     bool summaryShown = false;
     All_Done::setShownHook([&](All_Done &summary) {
@@ -255,6 +274,7 @@ int main(int argc, char *argv[])
     IndexNowWindow *indexNow = shell.showIndexNow();
     showIndexNow(*indexNow, sandbox, indexNowKey);
     save(indexNow, QStringLiteral("indexnow"));
+    saveHistoryWindow(shell, QString());
     growEngineDatabase();
     saveEngineDatabaseWindows(shell, QString());
 
@@ -266,6 +286,7 @@ int main(int argc, char *argv[])
     IndexNowWindow largeIndexNow;
     showIndexNow(largeIndexNow, sandbox, indexNowKey);
     save(&largeIndexNow, QStringLiteral("large-font/indexnow"));
+    saveHistoryWindow(shell, QStringLiteral("large-font/"));
     saveEngineDatabaseWindows(shell, QStringLiteral("large-font/"));
     return 0;
 }

@@ -336,6 +336,23 @@ HistoryResult<LiveChange> DatabaseStore::keep(const QByteArray &bytes, VersionSo
     return keepVersion(bytes, source, std::nullopt);
 }
 
+std::optional<QString> DatabaseStore::keepCopyOf(const QString &file, const EngineList &list)
+{
+    const QString sha256 = list.sha256();
+    const std::optional<QByteArray> bytes = readWhole(file);
+    if (!bytes || Sha256Hex(*bytes) != sha256)
+        return QStringLiteral("%1 changed while it was read.").arg(QDir::toNativeSeparators(file));
+    return inTransaction([&]() -> std::optional<QString> {
+        const auto known = m_table.newestWithSha256(sha256);
+        if (!known)
+            return known.error();
+        if (known.value())
+            return keepFile(*bytes, sha256);
+        const auto inserted = insertVersion(*bytes, sha256, list, VersionSource::Found, std::nullopt);
+        return inserted ? std::nullopt : std::optional<QString>(inserted.error());
+    });
+}
+
 HistoryResult<LiveChange> DatabaseStore::keepVersion(const QByteArray &bytes, VersionSource source,
                                                      std::optional<qint64> parent)
 {

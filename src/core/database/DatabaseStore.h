@@ -91,6 +91,12 @@ public:
     HistoryResult<LiveChange> keep(const QByteArray &bytes, VersionSource source, const DatabaseWriteLock &held);
     void markWritten(const LiveChange &change);
 
+    // Keeps a list that a run read from elsewhere than lot.vl (the command line's --database)
+    // as a 'found' version, so that the run can be resumed over it; lot.vl stays as it is.
+    // Nothing is added when those bytes are kept already. Refused when the file no longer
+    // holds the bytes the list was read from.
+    std::optional<QString> keepCopyOf(const QString &file, const EngineList &list);
+
     // Writes the version's exact bytes as lot.vl and records a 'restored' version made from it;
     // nothing changes when lot.vl holds them already.
     HistoryResult<LiveChange> use(qint64 versionId);

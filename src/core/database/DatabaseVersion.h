@@ -37,6 +37,8 @@ struct DatabaseVersion {
     // Distinct entries against the version before it when it was saved; all added for the first.
     qint64 added = 0;
     qint64 removed = 0;
+    // When lot.vl last came to hold it; invalid when the history does not know.
+    QDateTime becameLiveAt;
     // lot.vl holds these bytes and this is the newest version with them: a restore records a
     // version of its own with the bytes of an earlier one, and only the restore is marked.
     bool live = false;

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString Columns = QStringLiteral("id, sha256, saved_at, source, pages, web_addresses, parent, added, removed");
+const QString Columns = QStringLiteral(
+    "id, sha256, saved_at, source, pages, web_addresses, parent, added, removed, became_live_at");
 
 DatabaseVersion versionFrom(const QSqlQuery &query)
 {
@@ -23,6 +24,8 @@ DatabaseVersion versionFrom(const QSqlQuery &query)
         version.parent = query.value(6).toLongLong();
     version.added = query.value(7).toLongLong();
     version.removed = query.value(8).toLongLong();
+    if (!query.value(9).isNull())
+        version.becameLiveAt = HistoryTime::fromText(query.value(9).toString());
     return version;
 }
 
@@ -195,6 +198,23 @@ HistoryResult<std::optional<VersionTable::LiveStamp>> VersionTable::liveStamp() 
 
 std::optional<QString> VersionTable::setLiveStamp(const LiveStamp &stamp)
 {
+    const auto before = liveStamp();
+    if (!before)
+        return before.error();
+    // Other bytes than lot.vl held before: the newest version with them has just become live.
+    // One saved for them just now (nothing recorded yet) became live when it was saved.
+    if (!before.value() || before.value()->sha256 != stamp.sha256) {
+        QSqlQuery becameLive(m_database->connection());
+        if (auto refused = HistorySql::prepare(
+                becameLive, QStringLiteral("UPDATE database_versions SET became_live_at = "
+                                           "CASE WHEN became_live_at IS NULL THEN saved_at ELSE ? END WHERE id = "
+                                           "(SELECT MAX(id) FROM database_versions WHERE sha256 = ?)")))
+            return refused;
+        becameLive.addBindValue(HistoryTime::text(QDateTime::currentDateTimeUtc()));
+        becameLive.addBindValue(stamp.sha256);
+        if (auto refused = HistorySql::exec(becameLive, QStringLiteral("Cannot record when the version became live")))
+            return refused;
+    }
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(
             query,

@@ -43,6 +43,8 @@ public:
     HistoryResult<QSet<QString>> allSha256() const;
 
     HistoryResult<std::optional<LiveStamp>> liveStamp() const;
+    // Records what lot.vl holds now. When that is other bytes than it held before, the newest
+    // version with them became live now: its became_live_at is set.
     std::optional<QString> setLiveStamp(const LiveStamp &stamp);
 
     HistoryDatabase &database() const { return *m_database; }

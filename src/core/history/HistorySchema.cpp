@@ -65,7 +65,8 @@ QStringList statements()
             web_addresses INTEGER NOT NULL,
             parent INTEGER REFERENCES database_versions(id) ON DELETE SET NULL,
             added INTEGER NOT NULL,
-            removed INTEGER NOT NULL))"),
+            removed INTEGER NOT NULL,
+            became_live_at TEXT))"),
         // Naming a version by its digest, and finding whether bytes are known already.
         QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
         // Retention removes rows that a later version names as its parent.
@@ -88,6 +89,54 @@ QStringList statements()
     };
 }
 
+// Whether a table that older files have already holds a column.
+std::optional<bool> hasColumn(const QSqlDatabase &database, const QString &table, const QString &column,
+                              QString &reason)
+{
+    QSqlQuery columns(database);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+        reason = HistorySql::failure(QStringLiteral("Cannot read the columns of %1").arg(table), columns);
+        return std::nullopt;
+    }
+    while (columns.next()) {
+        if (columns.value(1).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+// Version 3 records when each version last became live, so that a download which brings an
+// older list back shows. A file of an earlier version gains the column in place; until then
+// each version's time is the one it was saved at, when lot.vl came to hold it first.
+std::optional<QString> addBecameLiveAt(const QSqlDatabase &database)
+{
+    QString reason;
+    const auto present = hasColumn(database, QStringLiteral("database_versions"), QStringLiteral("became_live_at"),
+                                   reason);
+    if (!present)
+        return reason;
+    if (*present)
+        return std::nullopt;
+    if (auto refused = HistorySql::exec(database,
+                                        QStringLiteral("ALTER TABLE database_versions ADD COLUMN became_live_at TEXT")))
+        return refused;
+    return HistorySql::exec(database, QStringLiteral("UPDATE database_versions SET became_live_at = saved_at"));
+}
+
+// Targets a run tried whose rows the history could not take: Resume must not take them for
+// targets never tried.
+std::optional<QString> addUnrecordedTargetsColumn(const QSqlDatabase &database)
+{
+    QString reason;
+    const auto present = hasColumn(database, QStringLiteral("runs"), QStringLiteral("unrecorded_targets"), reason);
+    if (!present)
+        return reason;
+    if (*present)
+        return std::nullopt;
+    return HistorySql::exec(
+        database, QStringLiteral("ALTER TABLE runs ADD COLUMN unrecorded_targets INTEGER NOT NULL DEFAULT 0"));
+}
+
 } // namespace
 
 std::optional<QString> ensure(const QSqlDatabase &database)
@@ -105,6 +154,12 @@ std::optional<QString> ensure(const QSqlDatabase &database)
     version.finish();
     for (const QString &statement : statements()) {
         if (auto refused = HistorySql::exec(database, statement))
+            return failed(*refused);
+    }
+    if (found < 3) {
+        if (auto refused = addBecameLiveAt(database))
+            return failed(*refused);
+        if (auto refused = addUnrecordedTargetsColumn(database))
             return failed(*refused);
     }
     // A file from a newer Velocast keeps its number; its added columns do not disturb us.

@@ -18,7 +18,9 @@
 //   the run), accepted, refused, failed (targets so far, kept up to date with every batch of
 //   rows written), search_engines_status, search_engines_error, indexnow_status,
 //   indexnow_error (NULL when no request was sent or no answer came), process_id and
-//   process_start (which process writes a running run, to tell a crashed run from a live one).
+//   process_start (which process writes a running run, to tell a crashed run from a live one),
+//   unrecorded_targets (since version 3: targets the run tried whose rows
+//   the history lacks because it could not be written; 0 when every row is there).
 //   An interrupted run's ended_at is the started_at of its last target row written (its own
 //   started_at when it has none): the last moment the history knows it was alive.
 // targets: one row per target tried, written when the target has ended.
@@ -34,12 +36,14 @@
 //   (entries as a run reads them), web_addresses (entries beginning with http:// or https://),
 //   parent (the version a restored or pruned one was made from; NULL once that one is gone),
 //   added, removed (distinct entries against the version before it when it was saved; all of
-//   them added for the first).
+//   them added for the first), became_live_at (since version 3: when lot.vl last came to hold
+//   the version, as saved_at; a file from before version 3 starts with saved_at, when each
+//   version was live for the first time).
 // database_live: at most one row, what lot.vl held when last looked at: sha256, size and
 //   modified_ns (its modification time in nanoseconds since 1970).
 namespace HistorySchema {
 
-constexpr int Version = 2;
+constexpr int Version = 3;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 std::optional<QString> ensure(const QSqlDatabase &database);

@@ -2,6 +2,7 @@
 
 #include "core/history/RunLedger.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -123,6 +124,7 @@ HistoryWriter::Reports HistoryWriter::takeReports()
     Reports taken;
     std::swap(taken.written, m_shared->reports.written);
     std::swap(taken.failure, m_shared->reports.failure);
+    std::swap(taken.unrecorded, m_shared->reports.unrecorded);
     return taken;
 }
 
@@ -150,6 +152,15 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
     }
 
     QList<TargetRecord> unwritten;
+    // Rows at the front of unwritten that no longer count in the backlog: kept while the
+    // history could not take them, so that they never hold the run back.
+    qsizetype parked = 0;
+    // The last write failed for good (not merely crowded out); rows wait for the next write.
+    bool troubled = false;
+    // Rows the history will never get: beyond MaxUnwritten, or still unwritten at the end.
+    qint64 lost = 0;
+    // What the run's row says of the rows it lacks, as last written there.
+    qint64 markWritten = 0;
     qint64 rowsWritten = 0;
     int busyWrites = 0;
     // The run's end, or the recorder's: no other turn will come for a busy write.
@@ -178,24 +189,40 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
 
         std::optional<qint64> written;
         std::optional<QString> failure;
+        std::optional<qint64> unrecorded;
         lagging = false;
         qsizetype settled = 0;
         if (!ledger) {
             for (const QList<TargetRecord> &batch : batches)
                 settled += batch.size();
         } else {
-            for (QList<TargetRecord> &batch : batches)
+            for (QList<TargetRecord> &batch : batches) {
+                if (troubled) {
+                    const qsizetype handed = batch.size();
+                    const qsizetype kept = std::min(handed, std::max<qsizetype>(MaxUnwritten - unwritten.size(), 0));
+                    lost += handed - kept;
+                    batch.resize(kept);
+                    parked += kept;
+                    settled += handed;
+                }
                 unwritten.append(std::move(batch));
+            }
             if (!unwritten.isEmpty()) {
                 const bool whole = unwritten.size() <= MaxRowsPerWrite;
                 const QList<TargetRecord> rows = whole ? unwritten : unwritten.first(MaxRowsPerWrite);
                 if (auto refused = ledger->appendTargets(runId, rows)) {
-                    // The rows stay for the next turn: two runs at once take turns.
-                    if (last || !ledger->lastAppendWasBusy() || ++busyWrites >= maxBusyWrites)
+                    // A write that another writer crowded out is tried again at the next turn.
+                    if (last || !ledger->lastAppendWasBusy() || ++busyWrites >= maxBusyWrites) {
                         failure = std::move(refused);
+                        troubled = true;
+                        settled += unwritten.size() - parked;
+                        parked = unwritten.size();
+                    }
                 } else {
                     busyWrites = 0;
-                    settled += rows.size();
+                    troubled = false;
+                    settled += std::max<qsizetype>(rows.size() - parked, 0);
+                    parked = std::max<qsizetype>(parked - rows.size(), 0);
                     rowsWritten += rows.size();
                     if (whole)
                         unwritten.clear();
@@ -205,20 +232,33 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
                     written = rowsWritten;
                 }
             }
-            if (!failure && ending && unwritten.isEmpty()) {
-                failure = ledger->endRun(runId, *ending);
-                ending.reset();
-            }
-            if (!failure && searchEngines)
-                failure = ledger->recordSearchEngines(runId, searchEngines->httpStatus, searchEngines->error);
-            if (!failure && indexNow)
-                failure = ledger->recordIndexNow(runId, indexNow->httpStatus, indexNow->error);
-            if (failure) {
-                // Nothing more of this run is recorded; the connection closes here, on its thread.
-                ledger.reset();
-                settled += unwritten.size();
+            if (last && troubled && !unwritten.isEmpty()) {
+                // The last chance has passed: the history will lack these rows.
+                lost += unwritten.size();
+                settled += unwritten.size() - parked;
                 unwritten.clear();
-                lagging = false;
+                parked = 0;
+            }
+            // The run's row tells Resume that rows are missing, as soon as the history takes it.
+            const qint64 missing = lost + (troubled ? unwritten.size() : 0);
+            if (missing != markWritten && !ledger->markUnrecorded(runId, missing))
+                markWritten = missing;
+            if (ending && unwritten.isEmpty()) {
+                if (auto refused = ledger->endRun(runId, *ending); refused && !failure)
+                    failure = std::move(refused);
+                ending.reset();
+                if (lost > 0)
+                    unrecorded = lost;
+            }
+            if (searchEngines) {
+                if (auto refused = ledger->recordSearchEngines(runId, searchEngines->httpStatus, searchEngines->error);
+                    refused && !failure)
+                    failure = std::move(refused);
+            }
+            if (indexNow) {
+                if (auto refused = ledger->recordIndexNow(runId, indexNow->httpStatus, indexNow->error);
+                    refused && !failure)
+                    failure = std::move(refused);
             }
         }
 
@@ -229,7 +269,9 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
             shared->reports.written.append(*written);
         if (failure && !shared->reports.failure)
             shared->reports.failure = std::move(failure);
-        if ((written || failure) && shared->reportsWaiting)
+        if (unrecorded)
+            shared->reports.unrecorded = unrecorded;
+        if ((written || failure || unrecorded) && shared->reportsWaiting)
             shared->reportsWaiting();
         shared->progress.notify_all();
     }

@@ -25,8 +25,12 @@ public:
     struct Reports {
         // The run's row count after each batch that reached the file.
         QList<qint64> written;
-        // Set once, when the history became unavailable; nothing is written after it.
+        // Set once, the first time rows or the run's end could not be written. The writer
+        // keeps the rows and tries them again at every write and at the end.
         std::optional<QString> failure;
+        // Set at the run's end when the history still lacks rows of the run: how many. The
+        // run's row says so too when the history took that much.
+        std::optional<qint64> unrecorded;
     };
 
     // How long the recorder's thread waits for the last write at a run's end. SQLite's own
@@ -44,6 +48,9 @@ public:
     // write waits for it, and how long it waits at most.
     static constexpr qsizetype MaxBacklog = 5 * MaxRowsPerWrite;
     static constexpr std::chrono::milliseconds BacklogWait = std::chrono::seconds(1);
+    // Rows kept in memory while the history cannot be written; those beyond are counted as
+    // unrecorded instead, so a long outage never holds a run's every row.
+    static constexpr qsizetype MaxUnwritten = MaxBacklog;
 
     // reportsWaiting is called on the writer's thread, under its lock, whenever new reports
     // wait; it must only post to the recorder's thread.
@@ -57,8 +64,9 @@ public:
     // Opens the history on the writer's thread and records the run's start; waits for both.
     HistoryResult<qint64> beginRun(const RunStart &run);
     // Hands rows over and asks for a write; returns at once unless the writer is more than
-    // MaxBacklog rows behind. A write that another writer
-    // crowded out is tried again at the next call, up to maxBusyWrites times in a row.
+    // MaxBacklog rows behind. Rows that could not be written are tried again at the next call;
+    // a write that another writer crowded out counts as a failure only after maxBusyWrites
+    // times in a row.
     void write(QList<TargetRecord> rows, int maxBusyWrites);
     // Writes what is left, then the outcome; returns at once.
     void endRun(RunOutcome outcome);

@@ -161,6 +161,33 @@ HistoryResult<qint64> RunHistory::lastPositionTried(qint64 runId) const
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
+HistoryResult<qint64> RunHistory::unrecordedTargets(qint64 runId) const
+{
+    QSqlQuery query(m_database->connection());
+    if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT unrecorded_targets FROM runs WHERE id = ?")))
+        return HistoryResult<qint64>::failure(*refused);
+    query.addBindValue(runId);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read run %1").arg(runId)))
+        return HistoryResult<qint64>::failure(*refused);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+HistoryResult<std::optional<qint64>> RunHistory::laterRun(qint64 runId, RunKind kind) const
+{
+    using Result = HistoryResult<std::optional<qint64>>;
+    QSqlQuery query(m_database->connection());
+    if (auto refused = HistorySql::prepare(
+            query, QStringLiteral("SELECT MAX(id) FROM runs WHERE parent_run = ? AND kind = ?")))
+        return Result::failure(*refused);
+    query.addBindValue(runId);
+    query.addBindValue(RunVocabulary::text(kind));
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the runs made from run %1").arg(runId)))
+        return Result::failure(*refused);
+    if (!query.next() || query.value(0).isNull())
+        return std::optional<qint64>();
+    return std::optional<qint64>(query.value(0).toLongLong());
+}
+
 std::optional<QString> RunHistory::deleteRun(qint64 runId)
 {
     const QSqlDatabase database = m_database->connection();

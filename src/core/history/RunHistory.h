@@ -40,6 +40,11 @@ public:
     // The highest position a run has tried (0 for none): "Resume" goes on after it.
     HistoryResult<qint64> lastPositionTried(qint64 runId) const;
 
+    // How many targets the run tried whose rows the history could not take.
+    HistoryResult<qint64> unrecordedTargets(qint64 runId) const;
+    // The newest run of this kind made from the run (a resume of it, a resubmit of it), if any.
+    HistoryResult<std::optional<qint64>> laterRun(qint64 runId, RunKind kind) const;
+
     // Removes the run and its targets; runs resubmitted from it keep theirs and lose the link.
     std::optional<QString> deleteRun(qint64 runId);
 

@@ -122,6 +122,17 @@ std::optional<QString> RunLedger::endRun(qint64 runId, RunOutcome outcome)
     return HistorySql::exec(update, QStringLiteral("Cannot record the end of run %1").arg(runId));
 }
 
+std::optional<QString> RunLedger::markUnrecorded(qint64 runId, qint64 targets)
+{
+    QSqlQuery update(m_database->connection());
+    if (auto refused = HistorySql::prepare(update,
+                                           QStringLiteral("UPDATE runs SET unrecorded_targets = ? WHERE id = ?")))
+        return refused;
+    update.addBindValue(targets);
+    update.addBindValue(runId);
+    return HistorySql::exec(update, QStringLiteral("Cannot record the unrecorded targets of run %1").arg(runId));
+}
+
 std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error)
 {
     QSqlQuery update(m_database->connection());

@@ -28,6 +28,8 @@ public:
     // the busy time-out; nothing was written, and the same rows may be tried again.
     bool lastAppendWasBusy() const { return m_lastAppendWasBusy; }
     std::optional<QString> endRun(qint64 runId, RunOutcome outcome);
+    // How many targets the run tried whose rows the history lacks so far (0 once they are in).
+    std::optional<QString> markUnrecorded(qint64 runId, qint64 targets);
     // May come after endRun: the answer of the search-engine request can arrive late. No
     // status and an empty error leave the columns NULL (no request, or no answer yet).
     std::optional<QString> recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error);

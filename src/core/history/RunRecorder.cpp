@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 RunRecorder::RunRecorder(QString databasePath, QObject *parent)
     : QObject(parent)
     , m_databasePath(std::move(databasePath))
@@ -101,8 +103,11 @@ void RunRecorder::deliverReports()
     const HistoryWriter::Reports reports = m_writer->takeReports();
     for (const qint64 rows : reports.written)
         emit targetsWritten(*m_runId, rows);
-    if (reports.failure)
-        giveUp(*reports.failure);
+    // The writer keeps the rows and tries again; the front end hears of the trouble once.
+    if (reports.failure && !std::exchange(m_reported, true))
+        emit historyUnavailable(*reports.failure);
+    if (reports.unrecorded)
+        emit targetsUnrecorded(*m_runId, *reports.unrecorded);
 }
 
 void RunRecorder::giveUp(const QString &reason)

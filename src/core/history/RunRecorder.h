@@ -21,9 +21,12 @@
 // thread of the recorder's own (HistoryWriter): the run's thread only keeps the rows and hands
 // them over once a second, and the signals come back to the recorder's thread.
 //
-// The history never stops a submission: when the file cannot be opened or written, the
-// recorder says so once through historyUnavailable, drops what it holds and records nothing
-// more of this run, and every call goes on returning at once. One recorder per run.
+// The history never stops a submission: when the file cannot be opened, the recorder says so
+// once through historyUnavailable and records nothing of this run. When rows cannot be
+// written, it says so once too, keeps them (up to HistoryWriter::MaxUnwritten) and tries them
+// again at every flush and at the end; rows the history still lacks then are counted in the
+// run's row (so that Resume refuses the run) and told through targetsUnrecorded. Every call
+// goes on returning at once. One recorder per run.
 class RunRecorder : public QObject
 {
     Q_OBJECT
@@ -59,8 +62,11 @@ signals:
     // After each batch reached the file: how many target rows the run has there now. A reader
     // elsewhere (the History window, another process) re-queries from its last position.
     void targetsWritten(qint64 runId, qint64 rowsWritten);
-    // At most once per recorder, with SQLite's reason; the run goes on without history.
+    // At most once per recorder, with SQLite's reason: the history could not be opened (no run
+    // id then, nothing is recorded) or could not take rows (they are tried again).
     void historyUnavailable(const QString &reason);
+    // At the run's end: how many of its targets the history lacks for good.
+    void targetsUnrecorded(qint64 runId, qint64 targets);
 
 private:
     // Flushes that another writer may crowd out before the history counts as unavailable:

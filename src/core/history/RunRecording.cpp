@@ -75,6 +75,7 @@ void RunRecording::onStarted(qsizetype pageCount)
     m_recorder = std::make_unique<RunRecorder>(m_databasePath);
     connect(m_recorder.get(), &RunRecorder::historyUnavailable, this, &RunRecording::historyUnavailable);
     connect(m_recorder.get(), &RunRecorder::targetsWritten, this, &RunRecording::targetsWritten);
+    connect(m_recorder.get(), &RunRecorder::targetsUnrecorded, this, &RunRecording::targetsUnrecorded);
 
     const SiteDetails &details = m_run.details();
     RunStart start;

@@ -38,8 +38,11 @@ public:
     IndexNowOnSubmit &indexNow() { return m_indexNow; }
 
 signals:
-    // Once per run at most: the run goes on without history.
+    // Once per run at most: the history could not be opened (runId() is empty then) or could
+    // not take rows, which are tried again; the run goes on either way.
     void historyUnavailable(const QString &reason);
+    // At the run's end: targets of the run whose rows the history lacks for good.
+    void targetsUnrecorded(qint64 runId, qint64 targets);
     // Rows of the run that reached the file, for views that show a run as it goes.
     void targetsWritten(qint64 runId, qint64 rowsWritten);
 

@@ -105,6 +105,15 @@ HistoryResult<RunPlan> resume(const RunHistory &history, qint64 runId)
     if (run.value().outcome != RunOutcome::Stopped && run.value().outcome != RunOutcome::Interrupted)
         return HistoryResult<RunPlan>::failure(
             QStringLiteral("Run %1 was not stopped or interrupted; only those can be resumed.").arg(runId));
+    const auto unrecorded = history.unrecordedTargets(runId);
+    if (!unrecorded)
+        return HistoryResult<RunPlan>::failure(unrecorded.error());
+    if (unrecorded.value() > 0)
+        return HistoryResult<RunPlan>::failure(
+            QStringLiteral("Run %1 cannot be resumed: the history could not record %2 of the pages it tried, so it "
+                           "cannot tell which pages the run never tried.")
+                .arg(runId)
+                .arg(unrecorded.value()));
     const auto targets = targetsOf(history, run.value());
     if (!targets)
         return HistoryResult<RunPlan>::failure(targets.error());
@@ -119,3 +128,23 @@ HistoryResult<RunPlan> resume(const RunHistory &history, qint64 runId)
 }
 
 } // namespace RunTargets
+
+HistoryResult<std::optional<QString>> RunTargets::repeatWarning(const RunHistory &history, qint64 runId, RunKind kind)
+{
+    using Result = HistoryResult<std::optional<QString>>;
+    const auto later = history.laterRun(runId, kind);
+    if (!later)
+        return Result::failure(later.error());
+    if (!later.value())
+        return std::optional<QString>();
+    const qint64 laterId = *later.value();
+    if (kind == RunKind::Resume)
+        return std::optional<QString>(
+            QStringLiteral("Run %1 was resumed already (run %2): resuming it again posts to the same pages once more.")
+                .arg(runId)
+                .arg(laterId));
+    return std::optional<QString>(QStringLiteral("Run %1 was resubmitted already (run %2): resubmitting it again "
+                                                 "posts to the same pages once more.")
+                                      .arg(runId)
+                                      .arg(laterId));
+}

@@ -23,7 +23,12 @@ HistoryResult<RunPlan> notAccepted(const RunHistory &history, qint64 runId);
 
 // The targets a stopped or interrupted run never tried, with its recorded details. A run over
 // all of lot.vl resumes over the database it read: the one it names by its SHA-256, which
-// must still be lot.vl or a kept version of it.
+// must still be lot.vl or a kept version of it. Refused for a run whose rows the history
+// could not all take: it cannot tell which targets were never tried.
 HistoryResult<RunPlan> resume(const RunHistory &history, qint64 runId);
+
+// When the run was resumed (kind Resume) or resubmitted (kind NotAccepted) already, what a
+// person must know before doing it again: the same pages would get the record once more.
+HistoryResult<std::optional<QString>> repeatWarning(const RunHistory &history, qint64 runId, RunKind kind);
 
 } // namespace RunTargets

@@ -68,6 +68,11 @@ std::optional<qint16> toSeconds(const QString &text)
     return static_cast<qint16>(value);
 }
 
+QString fieldText(const QString &stored)
+{
+    return stored.isEmpty() ? QStringLiteral("30") : stored;
+}
+
 QString storedText(int seconds)
 {
     return QString::number(seconds);

@@ -14,6 +14,14 @@ namespace TimeoutField {
 // -32768 to 32767 give nothing.
 std::optional<qint16> toSeconds(const QString &text);
 
+// What the field shows for the stored text: the text itself, whatever it holds (a hand-edited
+// store may hold anything), or "30" when it is empty.
+QString fieldText(const QString &stored);
+
+// How many characters the field takes by typing. A longer stored text still opens whole, so
+// that "Apply" after changing only the proxy keeps it.
+constexpr int TypedLength = 2;
+
 // Plain decimal: a minus sign when negative, no leading zeros or blanks.
 QString storedText(int seconds);
 

@@ -21,6 +21,11 @@ TransferSettings TransferSettings::read()
                             ProgramSettings::Get(Section, ProxyKey)};
 }
 
+QString TransferSettings::storedTimeoutText()
+{
+    return ProgramSettings::Get(Section, ReadTimeoutKey);
+}
+
 int TransferSettings::timeoutFrom(const QString &stored)
 {
     bool whole = false;

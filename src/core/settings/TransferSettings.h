@@ -24,6 +24,8 @@ struct TransferSettings {
     };
 
     static TransferSettings read();
+    // The time-out exactly as stored, for the Settings dialog to show; empty when missing.
+    static QString storedTimeoutText();
     static int timeoutFrom(const QString &stored);
 
     // The stored time-out doubles as the first-run marker: when it is missing or empty, the

@@ -35,6 +35,15 @@ SubmissionRun::SubmissionRun(SubmissionView &view, QObject *parent)
 void SubmissionRun::setPauseInterval(std::chrono::milliseconds interval)
 {
     m_timer2.setInterval(interval);
+    // A timer that keeps ticking at no interval would wake the event loop without end, a core
+    // spent on nothing while the search-engine answer is awaited; with no pause to wait for, each
+    // pause ends at the one tick it starts.
+    m_timer2.setSingleShot(interval <= std::chrono::milliseconds::zero());
+}
+
+void SubmissionRun::setStopBeforeClosing(bool stopBeforeClosing)
+{
+    m_stopBeforeClosing = stopBeforeClosing;
 }
 
 void SubmissionRun::Submit()
@@ -119,7 +128,7 @@ void SubmissionRun::startNextRequest()
 {
     if (holdWhileStopNoticeOpen(&SubmissionRun::startNextRequest))
         return;
-    if (m_engineIndex == m_engineList.size()) {
+    if (m_engineIndex == m_engineList.size() && !stopsBeforeClosing()) {
         m_phase = Phase::Closing;
         m_view.setStatusText(QStringLiteral("Now submitting your site to the major FFA Networks"));
         pause(&SubmissionRun::sendToSearchEngines);
@@ -159,11 +168,20 @@ void SubmissionRun::Inet1_Finished(const TransferOutcome &outcome)
 
 void SubmissionRun::sendToSearchEngines()
 {
+    if (stopsBeforeClosing()) {
+        stoppedEnding();
+        return;
+    }
     // Nobody waits for this request or learns its outcome.
     m_inet2.Execute(SubmissionServiceAddress(), QStringLiteral("POST"),
                     BuildEngineBody(m_submitted.url, m_submitted.email), SubmitHeader());
     m_view.setStatusText(QStringLiteral("Now submitting your site to the major Search Engines"));
     pause(&SubmissionRun::completedEnding);
+}
+
+bool SubmissionRun::stopsBeforeClosing() const
+{
+    return m_stopBeforeClosing && m_stopRequested;
 }
 
 // The timer keeps ticking once started, so a later pause ends at its next tick.

@@ -46,7 +46,13 @@ public:
 
     // The pauses around the search-engine request last one tick of this interval.
     void setPauseInterval(std::chrono::milliseconds interval);
+    // The window's STOP! pressed during the last request lets the run complete; the command
+    // line's stop is a stop wherever it comes: after the last page no search-engine request
+    // follows and the run ends stopped.
+    void setStopBeforeClosing(bool stopBeforeClosing);
 
+    // The pages of the run in progress, in their order; empty while idle.
+    const EngineList &targets() const { return m_engineList; }
     // What the run is sending, while it runs.
     const SiteDetails &details() const { return m_submitted; }
     // The SHA-256 of the database text the run read; empty for targets given as addresses.
@@ -76,6 +82,7 @@ private:
     void Inet1_StateChanged(int state);
     void Inet1_Finished(const TransferOutcome &outcome);
     void Timer2_Timer();
+    bool stopsBeforeClosing() const;
     void pause(void (SubmissionRun::*then)());
     bool holdWhileStopNoticeOpen(void (SubmissionRun::*step)());
     void sendToSearchEngines();
@@ -97,6 +104,7 @@ private:
     QString m_databaseSha256;
     QString m_ffaBody;
     bool m_stopRequested = false;
+    bool m_stopBeforeClosing = false;
     bool m_requestDone = false;
     // What the current pause leads to; empty while no pause waits for the timer.
     void (SubmissionRun::*m_afterPause)() = nullptr;

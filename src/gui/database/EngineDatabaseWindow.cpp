@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int WindowWidth = 860;
+constexpr int WindowWidth = 1080;
 constexpr int WindowHeight = 600;
 
 QString describe(const DatabaseVersion &version)
@@ -93,6 +93,9 @@ QWidget *EngineDatabaseWindow::createVersionsPart()
     ReadOnlyViews::fitBoldColumn(m_versionsView, VersionsModel::Source, QStringLiteral("imported"));
     for (int column : {VersionsModel::Pages, VersionsModel::WebAddresses, VersionsModel::Added, VersionsModel::Removed})
         ReadOnlyViews::fitBoldColumn(m_versionsView, column, QStringLiteral("0000000"));
+    ReadOnlyViews::fitBoldColumn(m_versionsView, VersionsModel::From, QStringLiteral("00000"));
+    ReadOnlyViews::fitBoldColumn(m_versionsView, VersionsModel::LiveSince,
+                                 RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
     connect(m_versionsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &EngineDatabaseWindow::versionSelected);
 
@@ -134,9 +137,10 @@ QWidget *EngineDatabaseWindow::createChangesPart()
 
     m_added = new QStringListModel(this);
     m_removed = new QStringListModel(this);
-    m_addedView = ReadOnlyViews::list("addedEntries", QStringLiteral("Added against the live version"), part);
+    m_addedView = ReadOnlyViews::list("addedEntries", QStringLiteral("Added against the version before it"), part);
     m_addedView->setModel(m_added);
-    m_removedView = ReadOnlyViews::list("removedEntries", QStringLiteral("Removed against the live version"), part);
+    m_removedView = ReadOnlyViews::list("removedEntries", QStringLiteral("Removed against the version before it"),
+                                        part);
     m_removedView->setModel(m_removed);
     m_addedCaption = ReadOnlyViews::caption(QString(), m_addedView, part);
     m_addedCaption->setObjectName(QStringLiteral("addedCaption"));
@@ -154,7 +158,7 @@ QWidget *EngineDatabaseWindow::createChangesPart()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_comparisonState);
     layout->addLayout(lists, 1);
-    showChanges({}, {});
+    showChanges({}, {}, std::nullopt);
     return part;
 }
 
@@ -249,31 +253,30 @@ void EngineDatabaseWindow::versionSelected()
 {
     updateButtons();
     const DatabaseVersion *version = selectedVersion();
-    const std::optional<DatabaseVersion> live = m_versions->live();
-    const std::optional<std::pair<qint64, qint64>> wanted = version && live
-                                                                ? std::optional(std::pair(version->id, live->id))
-                                                                : std::nullopt;
+    const int baseRow = version ? m_versions->rowOf(version->id - 1) : -1;
+    const std::optional<DatabaseVersion> base = baseRow >= 0 ? std::optional(m_versions->version(baseRow))
+                                                             : std::nullopt;
+    const std::optional<std::pair<qint64, qint64>> wanted = version ? std::optional(
+                                                                std::pair(version->id, base ? base->id : qint64(0)))
+                                                                    : std::nullopt;
     // A refresh that changed neither keeps the lists, and a comparison under way goes on.
     if (wanted && wanted == m_compared)
         return;
     m_compared = wanted;
     m_comparison->cancel();
-    showChanges({}, {});
+    showChanges({}, {}, base ? std::optional(base->id) : std::nullopt);
     if (!version) {
-        m_comparisonState->setText(QStringLiteral("Select a version to see how it differs from the live one."));
-    } else if (!live) {
-        m_comparisonState->setText(
-            QStringLiteral("There is no live version to compare with: %1 is missing or cannot be read.")
-                .arg(QDir::toNativeSeparators(m_locations.liveFile)));
-    } else if (version->sha256 == live->sha256) {
-        m_comparisonState->setText(
-            version->id == live->id
-                ? QStringLiteral("Version %1 is the live one: lot.vl holds it.").arg(version->id)
-                : QStringLiteral("Version %1 holds what the live version %2 holds.").arg(version->id).arg(live->id));
+        m_comparisonState->setText(QStringLiteral("Select a version to see what it changed."));
+    } else if (version->id > 1 && !base) {
+        m_comparisonState->setText(QStringLiteral("Version %1's Added and Removed count against version %2, which is "
+                                                  "no longer kept, so the entries cannot be listed.")
+                                       .arg(version->id)
+                                       .arg(version->id - 1));
     } else {
         m_comparisonState->setText(
-            QStringLiteral("Comparing version %1 with the live version %2…").arg(version->id).arg(live->id));
-        m_comparison->compare(*live, *version);
+            base ? QStringLiteral("Comparing version %1 with version %2…").arg(version->id).arg(base->id)
+                 : QStringLiteral("Reading version %1…").arg(version->id));
+        m_comparison->compare(base, *version);
     }
 }
 
@@ -287,19 +290,29 @@ void EngineDatabaseWindow::showComparison(qint64 versionId, const HistoryResult<
         m_compared.reset();
         return;
     }
+    const int row = m_versions->rowOf(versionId);
+    const bool live = row >= 0 && m_versions->version(row).live;
+    const QString which = live ? QStringLiteral("the live version %1").arg(versionId)
+                               : QStringLiteral("version %1").arg(versionId);
+    const qint64 baseId = m_compared->second;
     m_comparisonState->setText(
-        QStringLiteral("Using version %1 in place of the live version %2 adds and removes these entries.")
-            .arg(versionId)
-            .arg(m_compared->second));
-    showChanges(diff->added, diff->removed);
+        baseId != 0 ? QStringLiteral("What %1 added and removed against version %2, the version before it; its Added "
+                                     "and Removed columns count the same.")
+                          .arg(which)
+                          .arg(baseId)
+                    : QStringLiteral("%1 is the first version kept: every entry counts as added.")
+                          .arg(which.left(1).toUpper() + which.mid(1)));
+    showChanges(diff->added, diff->removed, baseId != 0 ? std::optional(baseId) : std::nullopt);
 }
 
-void EngineDatabaseWindow::showChanges(const QStringList &added, const QStringList &removed)
+void EngineDatabaseWindow::showChanges(const QStringList &added, const QStringList &removed,
+                                       std::optional<qint64> baseId)
 {
     m_added->setStringList(added);
     m_removed->setStringList(removed);
-    m_addedCaption->setText(QStringLiteral("&Added (%1):").arg(added.size()));
-    m_removedCaption->setText(QStringLiteral("Re&moved (%1):").arg(removed.size()));
+    const QString against = baseId ? QStringLiteral(" against version %1").arg(*baseId) : QString();
+    m_addedCaption->setText(QStringLiteral("&Added%1 (%2):").arg(against).arg(added.size()));
+    m_removedCaption->setText(QStringLiteral("Re&moved%1 (%2):").arg(against).arg(removed.size()));
 }
 
 void EngineDatabaseWindow::updateButtons()
@@ -371,8 +384,20 @@ void EngineDatabaseWindow::importFile()
 
 void EngineDatabaseWindow::importPreviewed(const ImportPreview &preview)
 {
-    if (m_store)
-        showChanged(m_store->import(preview));
+    if (!m_store)
+        return;
+    const std::optional<DatabaseVersion> liveBefore = m_versions->live();
+    const HistoryResult<LiveChange> change = m_store->import(preview);
+    showChanged(change);
+    // No new row appears: say which one the list is.
+    if (change && !change->newVersion) {
+        const qint64 id = change->version.id;
+        MessageBox::show(this, liveBefore && liveBefore->id == id
+                                   ? QStringLiteral("This list is already kept as version %1, the live one; nothing "
+                                                    "changed.")
+                                         .arg(id)
+                                   : QStringLiteral("This list is already kept as version %1; now live.").arg(id));
+    }
 }
 
 void EngineDatabaseWindow::exportFile()

@@ -22,7 +22,9 @@ class QTableView;
 class VersionsModel;
 
 // "Engine Database": the kept versions of lot.vl, newest first, and for the selected one what
-// using it would add to and remove from the live database. From here a person goes back to an
+// it added and removed against the version before it, the same change its Added and Removed
+// columns count; after a prune, import or restore the new live version is selected, so the
+// lists show what that change did. From here a person goes back to an
 // earlier version, removes the pages that keep failing, imports a list of their own or exports
 // the live one; every change goes through the store and keeps the version it replaces.
 //
@@ -60,7 +62,8 @@ private:
     const DatabaseVersion *selectedVersion() const;
     void versionSelected();
     void showComparison(qint64 versionId, const HistoryResult<DatabaseDiff> &diff);
-    void showChanges(const QStringList &added, const QStringList &removed);
+    // baseId is the version the lists are against; none for the first version kept.
+    void showChanges(const QStringList &added, const QStringList &removed, std::optional<qint64> baseId);
     void updateButtons();
     void useVersion();
     void removeDeadPages();
@@ -74,7 +77,7 @@ private:
     std::optional<DatabaseStore> m_store;
     std::unique_ptr<FileDialog> m_fileDialog;
     LiveComparison *m_comparison = nullptr;
-    // The selected version and the live one the lists were made for.
+    // The selected version and the one the lists are against (0 for none).
     std::optional<std::pair<qint64, qint64>> m_compared;
     VersionsModel *m_versions = nullptr;
     QStringListModel *m_added = nullptr;

@@ -2,6 +2,18 @@
 
 #include "core/database/KeptVersionFiles.h"
 
+namespace {
+
+HistoryResult<DatabaseDiff> firstVersionDiff(const DatabaseLocations &locations, const DatabaseVersion &version)
+{
+    const auto list = KeptVersionFiles::load(locations, version);
+    if (!list)
+        return HistoryResult<DatabaseDiff>::failure(list.error());
+    return DatabaseDiff::from(list.value());
+}
+
+} // namespace
+
 LiveComparison::LiveComparison(DatabaseLocations locations, QObject *parent)
     : QObject(parent)
     , m_locations(std::move(locations))
@@ -16,14 +28,14 @@ LiveComparison::~LiveComparison()
     m_pool.waitForDone();
 }
 
-void LiveComparison::compare(const DatabaseVersion &live, const DatabaseVersion &version)
+void LiveComparison::compare(const std::optional<DatabaseVersion> &base, const DatabaseVersion &version)
 {
     const quint64 request = ++m_latest;
     m_busy = true;
-    m_pool.start([this, request, live, version] {
+    m_pool.start([this, request, base, version] {
         if (request != m_latest)
             return;
-        auto diff = KeptVersionFiles::diff(m_locations, live, version);
+        auto diff = base ? KeptVersionFiles::diff(m_locations, *base, version) : firstVersionDiff(m_locations, version);
         if (request != m_latest)
             return;
         // Delivered in the object's own thread; dropped if a newer request came meanwhile.

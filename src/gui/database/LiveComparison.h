@@ -9,8 +9,9 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <optional>
 
-// Compares a kept version with the live one away from the window's thread: two databases of a
+// Compares a kept version with another away from the window's thread: two databases of a
 // million entries take seconds to read and set against each other, and the window stays usable
 // meanwhile. Only the answer to the latest request is delivered; one asked for before it and
 // not begun yet is skipped, one already under way is dropped when it ends.
@@ -25,8 +26,9 @@ public:
     // Waits for a comparison under way: its answer goes to this object.
     ~LiveComparison() override;
 
-    // What taking version in place of live would change: added are its entries that live lacks.
-    void compare(const DatabaseVersion &live, const DatabaseVersion &version);
+    // What version changed against base: added are its entries that base lacks. Without a base
+    // (the first version kept), every entry of version counts as added.
+    void compare(const std::optional<DatabaseVersion> &base, const DatabaseVersion &version);
     // Forgets the request under way; its answer is dropped.
     void cancel();
     bool isBusy() const { return m_busy; }

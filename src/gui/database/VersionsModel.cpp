@@ -54,6 +54,14 @@ QString VersionsModel::noteText(const DatabaseVersion &version)
     return notes.join(QStringLiteral(", "));
 }
 
+QString VersionsModel::comparedWith(const DatabaseVersion &version)
+{
+    // Ids are handed out one above the highest, and rows only ever go from the oldest end, so
+    // the newest version when this one was saved is the one numbered just below it.
+    return version.id > 1 ? QStringLiteral("against version %1, the version before it").arg(version.id - 1)
+                          : QStringLiteral("against no version: it is the first one kept");
+}
+
 QString VersionsModel::noWebAddressWarning()
 {
     return QStringLiteral("This version holds no web address (http:// or https://): a run from it would post "
@@ -68,7 +76,7 @@ QVariant VersionsModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     switch (role) {
     case Qt::TextAlignmentRole: {
-        const bool number = column != SavedAt && column != Source && column != Note;
+        const bool number = column != SavedAt && column != Source && column != LiveSince && column != Note;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     case Qt::FontRole:
@@ -89,6 +97,12 @@ QVariant VersionsModel::data(const QModelIndex &index, int role) const
             return QStringLiteral("lot.vl holds this version: the next run posts to its pages.");
         if (column == Id)
             return QStringLiteral("SHA-256 %1").arg(version.sha256);
+        if (column == Added || column == Removed)
+            return QStringLiteral("Distinct entries %1").arg(comparedWith(version));
+        if (column == From && version.parent)
+            return version.source == VersionSource::Restored
+                       ? QStringLiteral("The bytes of version %1, made live again").arg(*version.parent)
+                       : QStringLiteral("Version %1 without the pages that kept failing").arg(*version.parent);
         return {};
     case Qt::DisplayRole: break;
     default: return {};
@@ -101,6 +115,9 @@ QVariant VersionsModel::data(const QModelIndex &index, int role) const
     case WebAddresses: return version.webAddresses;
     case Added: return version.added;
     case Removed: return version.removed;
+    case From: return version.parent ? QVariant(*version.parent) : QVariant();
+    case LiveSince:
+        return version.becameLiveAt.isValid() ? QVariant(RunsModel::localTime(version.becameLiveAt)) : QVariant();
     case Note: return noteText(version);
     case ColumnCount: break;
     }
@@ -109,9 +126,20 @@ QVariant VersionsModel::data(const QModelIndex &index, int role) const
 
 QVariant VersionsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const Titles[ColumnCount] = {"Version",       "Saved at", "Source",  "Pages",
-                                                    "Web addresses", "Added",    "Removed", "Note"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
+    if (role == Qt::ToolTipRole) {
+        switch (Column(section)) {
+        case Added: return QStringLiteral("Entries this version has that the version before it lacked");
+        case Removed: return QStringLiteral("Entries of the version before it that this version lacks");
+        case From: return QStringLiteral("The version a restored or pruned one was made from");
+        case LiveSince: return QStringLiteral("When lot.vl last came to hold this version");
+        default: return {};
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const Titles[ColumnCount] = {"Version", "Saved at", "Source", "Pages",      "Web addresses",
+                                                    "Added",   "Removed",  "From",   "Live since", "Note"};
+    return QString::fromLatin1(Titles[section]);
 }

@@ -23,6 +23,8 @@ public:
         WebAddresses,
         Added,
         Removed,
+        From,
+        LiveSince,
         Note,
         ColumnCount
     };
@@ -40,6 +42,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // What a version's Added and Removed count against, in words.
+    static QString comparedWith(const DatabaseVersion &version);
     // What the Note column says of a version, in words: live, no web address, both or nothing.
     static QString noteText(const DatabaseVersion &version);
     static QString noWebAddressWarning();

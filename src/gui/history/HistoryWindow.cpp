@@ -4,6 +4,7 @@
 #include "core/history/TargetsCsv.h"
 #include "gui/files/FileDialog.h"
 #include "gui/history/RunsModel.h"
+#include "gui/history/TargetDetails.h"
 #include "gui/history/TargetsModel.h"
 #include "gui/history/TimingDelegate.h"
 #include "gui/history/TimingLegend.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -34,7 +38,21 @@
 namespace {
 
 constexpr int WindowWidth = 920;
-constexpr int WindowHeight = 640;
+constexpr int WindowHeight = 680;
+// Enough runs in view to compare the last few at a glance.
+constexpr int RunsInView = 8;
+
+QPlainTextEdit *readOnlyText(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    auto *text = new QPlainTextEdit(parent);
+    text->setObjectName(QLatin1String(name));
+    text->setAccessibleName(accessibleName);
+    text->setReadOnly(true);
+    text->setTabChangesFocus(true);
+    // Read-only text still takes the keyboard, to select and copy.
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return text;
+}
 
 } // namespace
 
@@ -49,12 +67,17 @@ HistoryWindow::HistoryWindow(const QString &databasePath, QWidget *parent)
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(createRunsPart());
+    QWidget *runsPart = createRunsPart();
+    QWidget *detailPart = createDetailPart();
+    splitter->addWidget(runsPart);
     splitter->addWidget(createTargetsPart());
-    splitter->addWidget(createAnswerPart());
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 5);
-    splitter->setStretchFactor(2, 1);
+    splitter->addWidget(detailPart);
+    // The runs and the detail pane take the room they need; the targets take the rest, and
+    // whatever the window gains.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 0);
+    splitter->setSizes({runsPart->minimumSizeHint().height(), 1, detailPart->minimumSizeHint().height()});
 
     m_panel = new RecordsPanel(splitter, QStringLiteral("history"), this);
 
@@ -98,17 +121,20 @@ QWidget *HistoryWindow::createRunsPart()
         ReadOnlyViews::fitColumn(m_runsView, column, QStringLiteral("0000000"));
     // The answer's short form; the site takes the room that is left, so nothing needs scrolling.
     ReadOnlyViews::fitColumn(m_runsView, RunsModel::IndexNow, QStringLiteral("429 Too many requests"));
+    m_runsView->setMinimumHeight(m_runsView->horizontalHeader()->sizeHint().height()
+                                 + m_runsView->verticalHeader()->defaultSectionSize() * RunsInView
+                                 + 2 * m_runsView->frameWidth());
     m_runsView->horizontalHeader()->setStretchLastSection(false);
     m_runsView->horizontalHeader()->setSectionResizeMode(RunsModel::Site, QHeaderView::Stretch);
     connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::runSelected);
 
-    m_resubmit = new QPushButton(QStringLiteral("Resubmit Not Accepted"), part);
+    m_resubmit = new QPushButton(QStringLiteral("Resubmit &Not Accepted"), part);
     m_resubmit->setObjectName(QStringLiteral("resubmitButton"));
-    m_resume = new QPushButton(QStringLiteral("Resume"), part);
+    m_resume = new QPushButton(QStringLiteral("Res&ume"), part);
     m_resume->setObjectName(QStringLiteral("resumeButton"));
-    m_export = new QPushButton(QStringLiteral("Export CSV…"), part);
+    m_export = new QPushButton(QStringLiteral("E&xport CSV…"), part);
     m_export->setObjectName(QStringLiteral("exportButton"));
-    m_delete = new QPushButton(QStringLiteral("Delete Run"), part);
+    m_delete = new QPushButton(QStringLiteral("&Delete Run"), part);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     connect(m_resubmit, &QPushButton::clicked, this, [this] {
         if (const auto runId = selectedRunId())
@@ -156,9 +182,12 @@ QWidget *HistoryWindow::createTargetsPart()
     ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Position, QStringLiteral("0000000"));
     ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Address, QString(36, QLatin1Char('x')));
     ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Outcome, QStringLiteral("accepted"));
-    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::HttpStatus, QStringLiteral("000"));
-    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Error, QString(22, QLatin1Char('x')));
-    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::TotalTime, QStringLiteral("00000 ms"));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::HttpStatus, QStringLiteral("404 Not Found"));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::Error, QString(18, QLatin1Char('x')));
+    ReadOnlyViews::fitColumn(m_targetsView, TargetsModel::TotalMs, QStringLiteral("00000"));
+    // A long error or address keeps its beginning and its end in view; the detail pane below
+    // shows it whole.
+    m_targetsView->setTextElideMode(Qt::ElideMiddle);
     connect(m_targetsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::targetSelected);
     connect(m_sortedTargets, &QAbstractItemModel::modelReset, this, &HistoryWindow::targetSelected);
@@ -176,7 +205,9 @@ QWidget *HistoryWindow::createTargetsPart()
     bar->addWidget(ReadOnlyViews::caption(QStringLiteral("&Show:"), m_filter, part));
     bar->addWidget(m_filter);
     bar->addStretch();
-    bar->addWidget(new TimingLegend(part));
+    auto *legend = new TimingLegend(part);
+    connect(m_targets, &TargetsModel::scaleChanged, legend, &TimingLegend::setScale);
+    bar->addWidget(legend);
 
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -185,33 +216,47 @@ QWidget *HistoryWindow::createTargetsPart()
     return part;
 }
 
-QWidget *HistoryWindow::createAnswerPart()
+QWidget *HistoryWindow::createDetailPart()
 {
     auto *part = new QWidget(this);
-    m_excerpt = new QPlainTextEdit(part);
-    m_excerpt->setObjectName(QStringLiteral("answerExcerpt"));
-    m_excerpt->setAccessibleName(QStringLiteral("Beginning of the selected target's answer"));
-    m_excerpt->setReadOnly(true);
-    m_excerpt->setTabChangesFocus(true);
-    // Read-only text still takes the keyboard, to select and copy.
-    m_excerpt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_details = readOnlyText("targetDetails", QStringLiteral("Details of the selected target"), part);
+    m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    m_answerText = readOnlyText("answerText", QStringLiteral("The selected target's answer as text"), part);
+    m_answerRaw = readOnlyText("answerRaw", QStringLiteral("The selected target's answer as it came"), part);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(font().pointSizeF());
-    m_excerpt->setFont(fixed);
-    m_excerpt->setMinimumHeight(m_excerpt->fontMetrics().lineSpacing() * 3 + 2 * m_excerpt->frameWidth() + 8);
+    m_answerRaw->setFont(fixed);
+    m_answerTabs = new QTabWidget(part);
+    m_answerTabs->setObjectName(QStringLiteral("answerTabs"));
+    m_answerTabs->setAccessibleName(QStringLiteral("The selected target's answer (its beginning)"));
+    // The text a person reads first; the bytes as the page sent them one click away.
+    m_answerTabs->addTab(m_answerText, QStringLiteral("&Plain text"));
+    m_answerTabs->addTab(m_answerRaw, QStringLiteral("As recei&ved"));
+    m_answerTabs->setDocumentMode(true);
+    m_answerTabs->tabBar()->setAccessibleName(QStringLiteral("Show the answer as"));
 
-    auto *layout = new QVBoxLayout(part);
+    const int lines = fontMetrics().lineSpacing() * 7 + 2 * m_details->frameWidth() + 8;
+    m_details->setMinimumHeight(lines);
+    m_answerTabs->setMinimumHeight(lines);
+
+    auto *layout = new QGridLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        ReadOnlyViews::caption(QStringLiteral("&Answer of the selected target (its beginning):"), m_excerpt, part));
-    layout->addWidget(m_excerpt, 1);
+    layout->addWidget(ReadOnlyViews::caption(QStringLiteral("Deta&ils of the selected target:"), m_details, part), 0,
+                      0);
+    layout->addWidget(ReadOnlyViews::caption(QStringLiteral("&Answer (its beginning):"), m_answerTabs, part), 0, 1);
+    layout->addWidget(m_details, 1, 0);
+    layout->addWidget(m_answerTabs, 1, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
     return part;
 }
 
 void HistoryWindow::setTabOrder()
 {
-    const QList<QWidget *> order{m_runsView, m_resubmit, m_resume,      m_export,
-                                 m_delete,   m_filter,   m_targetsView, m_excerpt};
+    const QList<QWidget *> order{m_runsView, m_resubmit,    m_resume,  m_export,     m_delete,
+                                 m_filter,   m_targetsView, m_details, m_answerTabs, m_answerText};
     for (qsizetype index = 1; index < order.size(); ++index)
         QWidget::setTabOrder(order.at(index - 1), order.at(index));
 }
@@ -316,10 +361,16 @@ void HistoryWindow::runSelected()
 void HistoryWindow::targetSelected()
 {
     const QModelIndex current = m_sortedTargets->mapToSource(m_targetsView->currentIndex());
-    if (current.isValid())
-        m_excerpt->setPlainText(m_targets->record(current.row()).answerExcerpt);
-    else
-        m_excerpt->clear();
+    if (!current.isValid()) {
+        m_details->clear();
+        m_answerText->clear();
+        m_answerRaw->clear();
+        return;
+    }
+    const TargetRecord &target = m_targets->record(current.row());
+    m_details->setPlainText(TargetDetails::text(target));
+    m_answerText->setPlainText(TargetDetails::readableAnswer(target.answerExcerpt));
+    m_answerRaw->setPlainText(target.answerExcerpt);
 }
 
 void HistoryWindow::updateButtons()

@@ -13,6 +13,7 @@ class FileDialog;
 class QComboBox;
 class RecordsPanel;
 class QPlainTextEdit;
+class QTabWidget;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
@@ -63,7 +64,7 @@ protected:
 private:
     QWidget *createRunsPart();
     QWidget *createTargetsPart();
-    QWidget *createAnswerPart();
+    QWidget *createDetailPart();
     void setTabOrder();
     void showUnavailable(const QString &reason);
     void showReadFailure(const QString &reason);
@@ -84,7 +85,10 @@ private:
     QTableView *m_runsView = nullptr;
     QTableView *m_targetsView = nullptr;
     QComboBox *m_filter = nullptr;
-    QPlainTextEdit *m_excerpt = nullptr;
+    QPlainTextEdit *m_details = nullptr;
+    QTabWidget *m_answerTabs = nullptr;
+    QPlainTextEdit *m_answerText = nullptr;
+    QPlainTextEdit *m_answerRaw = nullptr;
     QPushButton *m_resubmit = nullptr;
     QPushButton *m_resume = nullptr;
     QPushButton *m_export = nullptr;

@@ -1,9 +1,12 @@
 #include "gui/history/TargetsModel.h"
 
 #include "core/history/RunHistory.h"
+#include "gui/history/HttpStatusText.h"
 #include "gui/history/TimingPhases.h"
 
 #include <QVariantList>
+
+#include <algorithm>
 
 TargetsModel::TargetsModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -19,6 +22,7 @@ void TargetsModel::showRun(const RunHistory *history, std::optional<qint64> runI
     m_targets.clear();
     m_atEnd = !m_runId;
     endResetModel();
+    setScale(0);
     // The first page at once: the view asks for more only when it is shown and scrolled.
     if (!m_atEnd)
         fetchMore({});
@@ -65,10 +69,25 @@ void TargetsModel::fetchMore(const QModelIndex &parent)
     m_atEnd = read->size() < PageSize;
     if (read->isEmpty())
         return;
+    double longest = m_scaleMs;
+    for (const TargetRecord &target : read.value())
+        longest = std::max(longest, target.totalMs.value_or(0));
     const int first = int(m_targets.size());
     beginInsertRows({}, first, first + int(read->size()) - 1);
     m_targets.append(std::move(read.value()));
     endInsertRows();
+    setScale(longest);
+}
+
+void TargetsModel::setScale(double ms)
+{
+    if (ms == m_scaleMs)
+        return;
+    m_scaleMs = ms;
+    // Every bar is drawn against it.
+    if (!m_targets.isEmpty())
+        emit dataChanged(index(0, Timing), index(rowCount() - 1, Timing), {ScaleRole});
+    emit scaleChanged(ms);
 }
 
 QVariant TargetsModel::data(const QModelIndex &index, int role) const
@@ -79,6 +98,7 @@ QVariant TargetsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: return display(target, index.column());
     case SortRole: return sortValue(target, index.column());
+    case ScaleRole: return m_scaleMs;
     case PhasesRole: {
         QVariantList phases;
         for (double ms : TimingPhases::durations(target))
@@ -94,7 +114,7 @@ QVariant TargetsModel::data(const QModelIndex &index, int role) const
                    : QVariant();
     case Qt::TextAlignmentRole: {
         const int column = index.column();
-        const bool number = column == Position || column == HttpStatus || column == TotalTime;
+        const bool number = column == Position || column == TotalMs;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default: return {};
@@ -107,9 +127,9 @@ QVariant TargetsModel::display(const TargetRecord &target, int column) const
     case Position: return target.position;
     case Address: return target.address;
     case Outcome: return TargetVerdicts::text(target.verdict());
-    case HttpStatus: return target.httpStatus ? QVariant(*target.httpStatus) : QVariant();
+    case HttpStatus: return target.httpStatus ? QVariant(HttpStatusText::of(*target.httpStatus)) : QVariant();
     case Error: return target.error;
-    case TotalTime: return target.totalMs ? QVariant(TimingPhases::milliseconds(*target.totalMs)) : QVariant();
+    case TotalMs: return target.totalMs ? QVariant(TimingPhases::number(*target.totalMs)) : QVariant();
     case Timing:
     case ColumnCount: break;
     }
@@ -122,7 +142,7 @@ QVariant TargetsModel::sortValue(const TargetRecord &target, int column) const
     case Position: return target.position;
     case Outcome: return int(target.verdict());
     case HttpStatus: return target.httpStatus.value_or(-1);
-    case TotalTime:
+    case TotalMs:
     case Timing: return target.totalMs.value_or(-1.0);
     case Address:
     case Error:
@@ -135,7 +155,7 @@ QVariant TargetsModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const Titles[ColumnCount] = {"#",     "Address",    "Outcome", "HTTP status",
-                                                    "Error", "Total time", "Timing"};
+    static const char *const Titles[ColumnCount] = {"#",     "Address",  "Outcome", "HTTP status",
+                                                    "Error", "Total ms", "Timing"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
 }

@@ -24,7 +24,7 @@ public:
         Outcome,
         HttpStatus,
         Error,
-        TotalTime,
+        TotalMs,
         Timing,
         ColumnCount
     };
@@ -33,6 +33,9 @@ public:
         SortRole = Qt::UserRole + 1,
         // The time of each phase in milliseconds (a list of TimingPhases::Count numbers).
         PhasesRole,
+        // The milliseconds a whole timing bar stands for, the same for every row: the longest
+        // total of the rows loaded, so that bars of different requests compare.
+        ScaleRole,
     };
     // Enough rows to fill a tall window a few times over, few enough to read in a blink.
     static constexpr qsizetype PageSize = 300;
@@ -58,6 +61,8 @@ public:
 signals:
     // A page could not be read; loading stops until the run is shown again.
     void readFailed(const QString &reason);
+    // Rows loaded later took longer than every row before them; 0 when no row has a time.
+    void scaleChanged(double ms);
 
 private:
     QVariant display(const TargetRecord &target, int column) const;
@@ -66,6 +71,9 @@ private:
     const RunHistory *m_history = nullptr;
     std::optional<qint64> m_runId;
     bool m_onlyNotAccepted = false;
+    void setScale(double ms);
+
     QList<TargetRecord> m_targets;
     bool m_atEnd = true;
+    double m_scaleMs = 0;
 };

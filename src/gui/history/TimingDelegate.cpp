@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 void TimingDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem item(option);
@@ -15,24 +17,26 @@ void TimingDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
     const QVariantList phases = index.data(TargetsModel::PhasesRole).toList();
+    const double scale = index.data(TargetsModel::ScaleRole).toDouble();
     double total = 0;
     for (const QVariant &phase : phases)
         total += phase.toDouble();
-    if (phases.size() != TimingPhases::Count || total <= 0)
+    if (phases.size() != TimingPhases::Count || total <= 0 || scale <= 0)
         return;
 
     const int margin = std::max(2, option.rect.height() / 5);
-    const QRectF bar = QRectF(option.rect).adjusted(margin, margin, -margin, -margin);
+    const QRectF cell = QRectF(option.rect).adjusted(margin, margin, -margin, -margin);
+    const double length = std::max(std::min(total / scale, 1.0) * cell.width(), 1.0);
     painter->save();
-    painter->setClipRect(bar);
-    double left = bar.left();
+    painter->setClipRect(cell);
+    double left = cell.left();
     for (int phase = 0; phase < TimingPhases::Count; ++phase) {
-        const double width = phases.at(phase).toDouble() / total * bar.width();
+        const double width = phases.at(phase).toDouble() / total * length;
         if (width <= 0)
             continue;
         // A phase of a few microseconds beside a long one stays visible as a sliver.
-        painter->fillRect(QRectF(left, bar.top(), std::max(width, 1.0), bar.height()),
-                          TimingPhases::colour(TimingPhases::Phase(phase)));
+        TimingPhases::paint(*painter, QRectF(left, cell.top(), std::max(width, 1.0), cell.height()),
+                            TimingPhases::Phase(phase));
         left += width;
     }
     painter->restore();

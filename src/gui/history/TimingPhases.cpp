@@ -2,6 +2,8 @@
 
 #include "core/history/TargetRecord.h"
 
+#include <QBrush>
+#include <QPainter>
 #include <QStringList>
 
 #include <optional>
@@ -76,9 +78,35 @@ QColor colour(Phase phase)
     return QColor(0x2f, 0x5f, 0xc4);
 }
 
+Qt::BrushStyle pattern(Phase phase)
+{
+    switch (phase) {
+    case Lookup: return Qt::BDiagPattern;
+    case Connect: return Qt::Dense4Pattern;
+    case Tls: return Qt::CrossPattern;
+    case Waiting: return Qt::SolidPattern;
+    case Receiving:
+    case Count: break;
+    }
+    return Qt::VerPattern;
+}
+
+void paint(QPainter &painter, const QRectF &area, Phase phase)
+{
+    const QColor full = colour(phase);
+    if (pattern(phase) != Qt::SolidPattern)
+        painter.fillRect(area, full.lighter(170));
+    painter.fillRect(area, QBrush(full, pattern(phase)));
+}
+
+QString number(double ms)
+{
+    return QString::number(ms, 'f', ms < 1 ? 3 : ms < 100 ? 1 : 0);
+}
+
 QString milliseconds(double ms)
 {
-    return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms < 1 ? 3 : ms < 100 ? 1 : 0);
+    return number(ms) + QStringLiteral(" ms");
 }
 
 QString describe(const TargetRecord &target)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 
 #include <array>
 
+class QPainter;
 struct TargetRecord;
 
 // Where one request's time went, for the timing bar of the History window. The history keeps
@@ -33,6 +35,15 @@ QString name(Phase phase);
 // lightness as much as in colour.
 QColor colour(Phase phase);
 
+// Tells the phases apart without their colours: each has a pattern of its own (the one that
+// usually takes longest, waiting, is plain).
+Qt::BrushStyle pattern(Phase phase);
+// One phase's stretch of a bar, or its swatch in the legend: the pattern in the phase's colour
+// over a lighter shade of it.
+void paint(QPainter &painter, const QRectF &area, Phase phase);
+
+// "12.5", with more decimals for the fractions of a millisecond loopback requests take.
+QString number(double ms);
 // "12.5 ms", with more decimals for the fractions of a millisecond loopback requests take.
 QString milliseconds(double ms);
 // Each phase with its time, for a tooltip and for screen readers.

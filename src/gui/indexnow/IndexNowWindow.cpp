@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int WindowWidth = 540;
@@ -100,9 +102,12 @@ IndexNowWindow::IndexNowWindow(QWidget *parent)
     m_txtCheckResult->setTabChangesFocus(true);
     // A key location has no spaces to wrap at.
     m_txtCheckResult->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_txtCheckResult->setFixedHeight(m_txtCheckResult->fontMetrics().lineSpacing() * ResultLines
-                                     + 2 * m_txtCheckResult->frameWidth()
-                                     + int(2 * m_txtCheckResult->document()->documentMargin()));
+    // The box scrolls unless the last line leaves a document margin and one pixel below it
+    // (QPlainTextEdit's rule), and a line is as tall as the font's line spacing rounded up.
+    const qreal margin = m_txtCheckResult->document()->documentMargin();
+    m_txtCheckResult->setFixedHeight(
+        int(std::ceil(QFontMetricsF(m_txtCheckResult->font()).lineSpacing()) * ResultLines + 3 * margin) + 1
+        + 2 * m_txtCheckResult->frameWidth());
     QPalette resultPalette = m_txtCheckResult->palette();
     resultPalette.setColor(QPalette::Base, resultPalette.color(QPalette::Button));
     m_txtCheckResult->setPalette(resultPalette);

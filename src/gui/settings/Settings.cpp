@@ -2,6 +2,7 @@
 
 #include "core/settings/TimeoutField.h"
 #include "core/settings/TransferSettings.h"
+#include "gui/settings/TypedLengthValidator.h"
 #include "gui/shell/FontScaledSize.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
@@ -44,7 +45,7 @@ Settings::Settings(QWidget *parent)
     label2->setWordWrap(true);
     m_text1 = new QLineEdit(QStringLiteral("30"), frame2);
     m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setMaxLength(2);
+    m_text1Length = new TypedLengthValidator(TimeoutField::TypedLength, m_text1);
     m_text1->setFixedWidth(m_text1->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     QLabel *label3 = label(QStringLiteral("Label3"), QStringLiteral("Seconds"), frame2);
     label3->setBuddy(m_text1);
@@ -108,8 +109,10 @@ Settings::Settings(QWidget *parent)
 
 void Settings::Form_Load()
 {
+    // The time-out as stored, not as a transfer reads it: "Apply" with only the proxy changed
+    // then saves the stored number again, and a hand-edited text shows as it is.
+    m_text1Length->setFieldText(TimeoutField::fieldText(TransferSettings::storedTimeoutText()));
     const TransferSettings stored = TransferSettings::read();
-    m_text1->setText(QString::number(stored.timeoutSeconds));
     m_text2->setText(stored.proxy);
     m_check1->setChecked(!stored.proxy.isEmpty());
 }

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class TypedLengthValidator;
 
 // Edits the two entries of the settings store: the request time-out and the proxy. The
 // values take effect at the next transfer, which reads the store itself.
@@ -21,6 +22,7 @@ private:
     void Form_Load();
 
     QLineEdit *m_text1;
+    TypedLengthValidator *m_text1Length;
     QLineEdit *m_text2;
     QCheckBox *m_check1;
 };

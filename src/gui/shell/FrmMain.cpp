@@ -148,7 +148,20 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
         m_recording, &RunRecording::historyUnavailable, this,
         [this](const QString &reason) {
             showMessage(
-                QStringLiteral("The run history is unavailable, so this run is not kept in it.\n%1").arg(reason));
+                m_recording->runId()
+                    ? QStringLiteral("The run history cannot take the pages of this run now; they are tried "
+                                     "again every second and when the run ends.\n%1")
+                          .arg(reason)
+                    : QStringLiteral("The run history is unavailable, so this run is not kept in it.\n%1").arg(reason));
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_recording, &RunRecording::targetsUnrecorded, this,
+        [this](qint64 runId, qint64 targets) {
+            showMessage(QStringLiteral("The run history could not record %1 of the pages run %2 tried; the run is "
+                                       "marked so, and it cannot be resumed.")
+                            .arg(targets)
+                            .arg(runId));
         },
         Qt::QueuedConnection);
     bindSiteFields();
@@ -156,6 +169,13 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 }
 
 FrmMain::~FrmMain() = default;
+
+// Qt's default lists the toolbars to show or hide; the one toolbar always shows, so the menu
+// held a single greyed item.
+QMenu *FrmMain::createPopupMenu()
+{
+    return nullptr;
+}
 
 const std::vector<FrmMain::Command> &FrmMain::commands()
 {
@@ -605,15 +625,15 @@ void FrmMain::setCaption(const QString &caption)
 
 void FrmMain::resubmitNotAccepted(qint64 runId)
 {
-    startPlannedRun(runId, &RunTargets::notAccepted);
+    startPlannedRun(runId, RunKind::NotAccepted);
 }
 
 void FrmMain::resumeRun(qint64 runId)
 {
-    startPlannedRun(runId, &RunTargets::resume);
+    startPlannedRun(runId, RunKind::Resume);
 }
 
-void FrmMain::startPlannedRun(qint64 runId, HistoryResult<RunPlan> (*plan)(const RunHistory &, qint64))
+void FrmMain::startPlannedRun(qint64 runId, RunKind kind)
 {
     if (m_run->isRunning())
         return;
@@ -622,11 +642,21 @@ void FrmMain::startPlannedRun(qint64 runId, HistoryResult<RunPlan> (*plan)(const
         showMessage(database.error());
         return;
     }
-    HistoryResult<RunPlan> planned = plan(RunHistory(database.value()), runId);
+    const RunHistory history(database.value());
+    HistoryResult<RunPlan> planned = kind == RunKind::Resume ? RunTargets::resume(history, runId)
+                                                             : RunTargets::notAccepted(history, runId);
     if (!planned) {
         showMessage(planned.error());
         return;
     }
+    // The same pages a second time only when the person says so.
+    const auto warning = RunTargets::repeatWarning(history, runId, kind);
+    if (!warning) {
+        showMessage(warning.error());
+        return;
+    }
+    if (warning.value() && !MessageBox::ask(this, *warning.value() + QStringLiteral("\n\nGo on?")))
+        return;
     m_recording->setNextRun(planned.value().kind, planned.value().parentRun);
     m_run->start(planned.value().details, std::move(planned.value().targets), TransferSettings::read());
 }

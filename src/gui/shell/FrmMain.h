@@ -85,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // None: the menu bar and the toolbar offer no menu of their own on a right click.
+    QMenu *createPopupMenu() override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -111,7 +113,7 @@ private:
     void Form_QueryUnload();
     void OpenInBrowser(const QString &address);
     void bindSiteFields();
-    void startPlannedRun(qint64 runId, HistoryResult<RunPlan> (*plan)(const RunHistory &, qint64));
+    void startPlannedRun(qint64 runId, RunKind kind);
     QLineEdit *editOf(const QString &controlName) const;
 
     Shell &m_shell;

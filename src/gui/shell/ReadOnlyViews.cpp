@@ -22,6 +22,9 @@ QTableView *table(const char *name, const QString &accessibleName, QWidget *pare
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
     view->verticalHeader()->hide();
+    // Rows as tall as a line of text and a little air: more records in view than the style's
+    // roomier default.
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().lineSpacing() + 8);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }

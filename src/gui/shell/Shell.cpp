@@ -1,5 +1,7 @@
 #include "gui/shell/Shell.h"
 
+#include "core/history/HistoryDatabase.h"
+#include "core/history/InterruptedRunsAtStart.h"
 #include "core/submission/SubmissionRun.h"
 
 #include "gui/about/frmAbout.h"
@@ -58,6 +60,7 @@ Update *Shell::updateDialog() const
 
 void Shell::Main()
 {
+    m_interruptedRuns = std::make_unique<InterruptedRunsAtStart>(HistoryDatabase::defaultPath());
     showUpdate();
 }
 
@@ -117,8 +120,8 @@ IndexNowWindow *Shell::showIndexNow()
 
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_engineDatabase, m_indexNow, m_history, m_about, m_metaMaker, m_settings, m_update,
-                                   m_main};
+    const QList<QWidget *> windows{m_engineDatabase, m_indexNow, m_history, m_about,
+                                   m_metaMaker,      m_settings, m_update,  m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

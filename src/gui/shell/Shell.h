@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class EngineDatabaseWindow;
 class FrmMain;
 class HistoryWindow;
 class IndexNowWindow;
+class InterruptedRunsAtStart;
 class MetaMaker;
 class Settings;
 class Update;
@@ -23,7 +26,8 @@ public:
     ~Shell() override;
 
     // Start-up: loads the update dialog (its first-run test runs before anything is
-    // visible), then shows it.
+    // visible), then shows it. Meanwhile, on a thread of its own, the history marks the runs
+    // that a killed process left 'running'.
     void Main();
 
     Update *showUpdate();
@@ -53,4 +57,5 @@ private:
     QPointer<HistoryWindow> m_history;
     QPointer<EngineDatabaseWindow> m_engineDatabase;
     QPointer<IndexNowWindow> m_indexNow;
+    std::unique_ptr<InterruptedRunsAtStart> m_interruptedRuns;
 };

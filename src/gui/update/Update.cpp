@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,6 +64,10 @@ Update::Update(Shell &shell, QWidget *parent)
     m_command4->setVisible(false);
     m_command2 = new QPushButton(QStringLiteral("Skip"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
+    // No button is the default at first: one Enter would otherwise replace the engine database
+    // (an imported list, say) with the vendor's download. "Next" becomes it after a download.
+    for (QPushButton *button : {m_command1, m_command4, m_command2})
+        button->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &Update::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Update::Command2_Click);
     connect(m_command4, &QPushButton::clicked, this, &Update::Command4_Click);
@@ -160,6 +165,21 @@ void Update::hideEvent(QHideEvent *event)
         m_inet1->Cancel();
     }
     QDialog::hideEvent(event);
+}
+
+// Enter presses the button that has the focus, as in the program's other windows; elsewhere,
+// the status field for one, it presses the default button, and before a download there is none.
+void Update::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto *focused = qobject_cast<QPushButton *>(focusWidget())) {
+            if (focused->isEnabled())
+                focused->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // No second fetch and no leaving the dialog while one runs.

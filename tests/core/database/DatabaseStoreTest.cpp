@@ -111,6 +111,70 @@ TEST_F(DatabaseStoreTest, TheSameBytesAreOneVersionThatBecomesLiveAgain)
     EXPECT_EQ(back.version.id, listed[1].id);
 }
 
+// A download (or an import) of bytes kept already adds no row, so only became_live_at tells
+// that an older list is live again; rewriting the same bytes leaves it alone.
+TEST_F(DatabaseStoreTest, EachVersionRecordsWhenItLastBecameLive)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const QByteArray first = listOf({page(1), page(2)});
+    const QByteArray second = listOf({page(3)});
+    importBytes(*store, first);
+    const QDateTime firstSaved = versions(*store).constFirst().savedAt;
+    EXPECT_EQ(versions(*store).constFirst().becameLiveAt, firstSaved);
+    importBytes(*store, second);
+    importBytes(*store, second);
+    const QDateTime secondLive = versions(*store).constFirst().becameLiveAt;
+    EXPECT_EQ(secondLive, versions(*store).constFirst().savedAt);
+
+    importBytes(*store, first);
+    QList<DatabaseVersion> listed = versions(*store);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[1].savedAt, firstSaved);
+    EXPECT_GT(listed[1].becameLiveAt, secondLive);
+    EXPECT_EQ(listed[0].becameLiveAt, secondLive);
+
+    // A restore is a version of its own, live since it was saved; the one it came from keeps
+    // its time.
+    const QDateTime firstLive = listed[1].becameLiveAt;
+    ASSERT_TRUE(store->use(listed[0].id));
+    listed = versions(*store);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].becameLiveAt, listed[0].savedAt);
+    EXPECT_EQ(listed[1].becameLiveAt, secondLive);
+    EXPECT_EQ(listed[2].becameLiveAt, firstLive);
+}
+
+TEST_F(DatabaseStoreTest, AVersionTwoHistoryGainsBecameLiveAtInPlace)
+{
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        importBytes(*store, listOf({page(1)}));
+        importBytes(*store, listOf({page(2)}));
+    }
+    {
+        // The file as the release that added the versions left it.
+        PlainSql sql(locations.historyFile);
+        sql.rows("ALTER TABLE database_versions DROP COLUMN became_live_at");
+        sql.rows("PRAGMA user_version = 2");
+    }
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    PlainSql sql(locations.historyFile);
+    EXPECT_EQ(sql.value("PRAGMA user_version").toInt(), HistorySchema::Version);
+    EXPECT_EQ(sql.value("SELECT count(*) FROM database_versions WHERE became_live_at = saved_at").toInt(), 2);
+    const QList<DatabaseVersion> listed = versions(*store);
+    ASSERT_EQ(listed.size(), 2);
+    for (const DatabaseVersion &version : listed)
+        EXPECT_EQ(version.becameLiveAt, version.savedAt) << version.id;
+    // Opening again changes nothing more.
+    store.reset();
+    ASSERT_TRUE(openStore());
+    EXPECT_EQ(sql.value("SELECT count(*) FROM database_versions WHERE became_live_at = saved_at").toInt(), 2);
+}
+
 TEST_F(DatabaseStoreTest, UseWritesTheExactBytesAndRecordsARestore)
 {
     auto store = openStore();

@@ -61,13 +61,15 @@ TEST_F(RunRecorderTest, RowsReachTheFileInTheBackgroundAndTheReportsComeOnTheRec
 }
 
 // Another program keeps the file locked past the busy time-out when the run ends: the run
-// still ends, without waiting on, and hears it once.
+// still ends, without waiting on, hears it once, and learns how many rows the history lacks.
 TEST_F(RunRecorderTest, AnEndWhileAnotherWriterHoldsTheFileIsReportedOnce)
 {
     RunRecorder recorder(historyPath());
     QStringList unavailable;
+    QList<qint64> unrecorded;
     QObject::connect(&recorder, &RunRecorder::historyUnavailable,
                      [&](const QString &reason) { unavailable.append(reason); });
+    QObject::connect(&recorder, &RunRecorder::targetsUnrecorded, [&](qint64, qint64 rows) { unrecorded.append(rows); });
     const auto runId = recorder.beginRun(siteRun(2));
     ASSERT_TRUE(runId);
     recorder.recordTarget(completed(1, 200));
@@ -78,13 +80,8 @@ TEST_F(RunRecorderTest, AnEndWhileAnotherWriterHoldsTheFileIsReportedOnce)
     recorder.endRun(RunOutcome::Completed);
     ASSERT_EQ(unavailable.size(), 1);
     EXPECT_TRUE(unavailable.constFirst().contains(QLatin1String("locked"))) << unavailable.constFirst().toStdString();
-    EXPECT_FALSE(recorder.isAvailable());
+    EXPECT_EQ(unrecorded, QList<qint64>{2});
     locker.rows(QStringLiteral("ROLLBACK"));
-
-    recorder.recordTarget(completed(3, 200));
-    recorder.flush();
-    recorder.endRun(RunOutcome::Completed);
-    EXPECT_EQ(unavailable.size(), 1);
     EXPECT_EQ(locker.value(QStringLiteral("SELECT COUNT(*) FROM targets WHERE run_id = ?"), {*runId}).toInt(), 0);
 }
 

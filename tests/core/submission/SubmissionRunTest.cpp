@@ -224,6 +224,44 @@ TEST_F(SubmissionRunTest, StopDuringTheLastRequestStillCompletes)
     EXPECT_EQ(ffaRequests().size(), 2u);
 }
 
+// The command line's stop is a stop on the last page too: no search-engine request, no summary.
+TEST_F(SubmissionRunTest, StopDuringTheLastRequestStopsWhenStopsBeforeClosing)
+{
+    writeDatabase({1, 2});
+    server.setFault("/ffa/2/links.cgi", {.delay = 200ms});
+    run.setStopBeforeClosing(true);
+    view.onStatus = [this](const QString &text) {
+        if (text == "sending a request to " + pageAddress(2))
+            run.Stop();
+    };
+
+    run.Submit();
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(view.messages, (QStringList{"This might take a momment!", "Stoped"}));
+    EXPECT_TRUE(view.summaries.isEmpty());
+    EXPECT_EQ(view.progress, 2);
+    EXPECT_EQ(ffaRequests().size(), 2u);
+    EXPECT_TRUE(serviceRequests().empty());
+}
+
+// Without pauses (the command line, the benchmarks) each pause is one tick and the timer then
+// rests: a timer ticking at no interval would keep the event loop from ever sleeping.
+TEST_F(SubmissionRunTest, WithoutPausesThePauseTimerRestsAfterTheRun)
+{
+    writeDatabase({1});
+    run.setPauseInterval(0ms);
+    int ticks = 0;
+    QObject::connect(&run.Timer2(), &QTimer::timeout, [&ticks] { ++ticks; });
+    run.Submit();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(view.summaries, QList<qsizetype>{1});
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(run.Timer2().isActive());
+    TestEnvironment::waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST(SubmissionRunStopNotice, IsReadBeforeTheRunGoesOn)
 {
     // The notice stays on screen like a modal box: its loop delivers the transfer's reports

@@ -130,7 +130,13 @@ TEST_F(EngineDatabaseActions, RemoveDeadPagesProposesThePagesThatKeptFailingAndR
     EXPECT_EQ(stored.constFirst().source, VersionSource::Pruned);
     EXPECT_EQ(stored.constFirst().parent, liveId);
     EXPECT_EQ(cell(versions(), 0, VersionsModel::Source), "pruned");
+    EXPECT_EQ(cell(versions(), 0, VersionsModel::From), QString::number(liveId));
     EXPECT_EQ(window->selectedVersionId(), stored.constFirst().id);
+    // The lists show what the prune did, not an empty comparison of the live one with itself.
+    ASSERT_TRUE(waitForComparison());
+    EXPECT_TRUE(entriesOf(child<QListView>("addedEntries")).isEmpty());
+    EXPECT_EQ(entriesOf(child<QListView>("removedEntries")), QStringList({dead, twoOfThree, refusing}));
+    EXPECT_EQ(child<QLabel>("removedCaption")->text(), QStringLiteral("Re&moved against version %1 (3):").arg(liveId));
 }
 
 TEST_F(EngineDatabaseActions, WithNoDeadPageThePruneDialogSaysSoAndOffersNothingToConfirm)
@@ -192,6 +198,10 @@ TEST_F(EngineDatabaseActions, ImportShowsWhatTheFileHoldsAndStoresItsBytesOnlyWh
             EXPECT_EQ(stored.constFirst().source, VersionSource::Imported);
             EXPECT_EQ(cell(versions(), 0, VersionsModel::Source), "imported");
             EXPECT_EQ(window->selectedVersionId(), stored.constFirst().id);
+            ASSERT_TRUE(waitForComparison());
+            EXPECT_EQ(entriesOf(child<QListView>("addedEntries")),
+                      QStringList({page(2), "ftp://old.example/", page(3), "not an address"}));
+            EXPECT_EQ(entriesOf(child<QListView>("removedEntries")), QStringList({page(1)}));
         } else {
             QTest::keyClick(box, Qt::Key_Escape);
             EXPECT_TRUE(closed(preview));
@@ -201,6 +211,39 @@ TEST_F(EngineDatabaseActions, ImportShowsWhatTheFileHoldsAndStoresItsBytesOnlyWh
         EXPECT_TRUE(messages.messages().isEmpty());
         window.reset();
     }
+}
+
+TEST_F(EngineDatabaseActions, ImportingAListKeptAlreadySaysWhichVersionItIs)
+{
+    const QByteArray first = listOf({page(1)});
+    const qint64 firstId = recordLive(first);
+    const qint64 secondId = recordLive(listOf({page(2)}));
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString said;
+    } cases[] = {
+        {"first.txt", first, QStringLiteral("This list is already kept as version %1; now live.").arg(firstId)},
+        {"again.txt", first,
+         QStringLiteral("This list is already kept as version %1, the live one; nothing changed.").arg(firstId)},
+    };
+    openWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const qsizetype before = messages.messages().size();
+        files.chooseNext(ownFile(c.name, c.bytes));
+        button("importButton")->click();
+        auto *preview = openedDialog<ImportPreviewDialog>();
+        ASSERT_TRUE(preview);
+        in<QPushButton>(preview, "importButton")->click();
+
+        EXPECT_EQ(messages.texts().mid(before), QStringList{c.said});
+        EXPECT_EQ(liveBytes(), first);
+        EXPECT_EQ(versions()->rowCount(), 2);
+        EXPECT_EQ(window->selectedVersionId(), firstId);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_NE(secondId, firstId);
 }
 
 TEST_F(EngineDatabaseActions, ARefusedImportShowsWhyNamingTheFileAndChangesNothing)

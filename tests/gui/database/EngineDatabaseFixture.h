@@ -140,11 +140,13 @@ protected:
         return TestEnvironment::waitUntil([dialog] { return !dialog->isPlanning(); });
     }
 
-    // Once the comparison of the selected version with the live one has come back.
+    // Once the comparison of the selected version with the one before it has come back.
     bool waitForComparison(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const
     {
         const auto *state = child<QLabel>("comparisonState");
-        return TestEnvironment::waitUntil([state] { return !state->text().startsWith("Comparing"); }, deadline);
+        return TestEnvironment::waitUntil(
+            [state] { return !state->text().startsWith("Comparing") && !state->text().startsWith("Reading"); },
+            deadline);
     }
 
     QByteArray liveBytes() const { return fileBytes(locations.liveFile); }

@@ -1,6 +1,7 @@
 #include "EngineDatabaseFixture.h"
 
 #include "gui/database/VersionsModel.h"
+#include "gui/history/RunsModel.h"
 
 #include <QIcon>
 
@@ -60,7 +61,8 @@ TEST_F(EngineDatabaseView, ListsTheVersionsNewestFirstWithTheirCountsAndWarnsOfO
     EXPECT_EQ(window->selectedVersionId(), imported);
 }
 
-TEST_F(EngineDatabaseView, TheSelectedVersionShowsWhatItAddsAndRemovesAgainstTheLiveOne)
+// The lists and the row's Added and Removed tell one change: against the version before it.
+TEST_F(EngineDatabaseView, TheSelectedVersionShowsWhatItChangedAgainstTheVersionBeforeIt)
 {
     const QString other = QStringLiteral("not an address");
     const qint64 oldest = recordLive(listOf({page(1), page(2), page(3), other}));
@@ -74,13 +76,32 @@ TEST_F(EngineDatabaseView, TheSelectedVersionShowsWhatItAddsAndRemovesAgainstThe
         qint64 version;
         QStringList added;
         QStringList removed;
-        const char *state;
+        QString state;
+        QString against;
     };
     const Case cases[] = {
-        {oldest, {page(1), other}, {page(4), page(5)}, "adds and removes"},
-        {middle, {page(9), page(8)}, {page(3), page(4), page(5)}, "adds and removes"},
-        {reordered, {page(1), other}, {page(4), page(5)}, "adds and removes"},
-        {live, {}, {}, "is the live one"},
+        {live,
+         {page(3), page(4), page(5)},
+         {page(9), page(8)},
+         QStringLiteral("What the live version %1 added and removed against version %2, the version before it")
+             .arg(live)
+             .arg(middle),
+         QStringLiteral(" against version %1").arg(middle)},
+        {middle,
+         {page(9), page(8)},
+         {page(3), page(1), other},
+         QStringLiteral("What version %1 added and removed against version %2").arg(middle).arg(reordered),
+         QStringLiteral(" against version %1").arg(reordered)},
+        {reordered,
+         {},
+         {},
+         QStringLiteral("against version %1").arg(oldest),
+         QStringLiteral(" against version %1").arg(oldest)},
+        {oldest,
+         {page(1), page(2), page(3), other},
+         {},
+         QStringLiteral("Version %1 is the first version kept: every entry counts as added.").arg(oldest),
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -89,9 +110,45 @@ TEST_F(EngineDatabaseView, TheSelectedVersionShowsWhatItAddsAndRemovesAgainstThe
         EXPECT_EQ(entriesOf(addedView()), c.added);
         EXPECT_EQ(entriesOf(removedView()), c.removed);
         EXPECT_TRUE(comparisonState().contains(c.state)) << comparisonState().toStdString();
-        EXPECT_EQ(child<QLabel>("addedCaption")->text(), QStringLiteral("&Added (%1):").arg(c.added.size()));
-        EXPECT_EQ(child<QLabel>("removedCaption")->text(), QStringLiteral("Re&moved (%1):").arg(c.removed.size()));
+        EXPECT_EQ(child<QLabel>("addedCaption")->text(),
+                  QStringLiteral("&Added%1 (%2):").arg(c.against).arg(c.added.size()));
+        EXPECT_EQ(child<QLabel>("removedCaption")->text(),
+                  QStringLiteral("Re&moved%1 (%2):").arg(c.against).arg(c.removed.size()));
+        const int row = versionsView()->currentIndex().row();
+        EXPECT_EQ(cell(versions(), row, VersionsModel::Added), QString::number(c.added.size()));
+        EXPECT_EQ(cell(versions(), row, VersionsModel::Removed), QString::number(c.removed.size()));
+        const QString counted = cell(versions(), row, VersionsModel::Added, Qt::ToolTipRole);
+        EXPECT_TRUE(c.version == oldest ? counted.contains("first one kept") : counted.contains(c.against.trimmed()))
+            << counted.toStdString();
     }
+}
+
+// A download that brings back a list kept already adds no row: only "Live since" shows it.
+TEST_F(EngineDatabaseView, FromAndLiveSinceTellWhereAVersionCameFromAndWhenItLastBecameLive)
+{
+    const qint64 first = recordLive(listOf({page(1), page(2)}));
+    const qint64 second = recordLive(listOf({page(1)}));
+    ASSERT_EQ(recordLive(listOf({page(1), page(2)})), first);
+    {
+        auto store = DatabaseStore::open(locations);
+        ASSERT_TRUE(store.ok());
+        ASSERT_TRUE(store.value().use(second));
+    }
+    const QList<DatabaseVersion> stored = storedVersions();
+    ASSERT_EQ(stored.size(), 3);
+    openWindow();
+
+    EXPECT_EQ(versions()->headerData(VersionsModel::From, Qt::Horizontal).toString(), "From");
+    EXPECT_EQ(versions()->headerData(VersionsModel::LiveSince, Qt::Horizontal).toString(), "Live since");
+    const QString ids[] = {QString::number(second), QString(), QString()};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(versions(), row, VersionsModel::From), ids[row]);
+        EXPECT_EQ(cell(versions(), row, VersionsModel::LiveSince), RunsModel::localTime(stored[row].becameLiveAt));
+    }
+    // The first list, downloaded again, became live after the second was saved.
+    EXPECT_GT(stored[2].becameLiveAt, stored[1].savedAt);
+    EXPECT_EQ(stored[1].becameLiveAt, stored[1].savedAt);
 }
 
 TEST_F(EngineDatabaseView, AVersionWhoseFileIsGoneSaysSoInPlaceOfTheLists)
@@ -124,17 +181,17 @@ TEST_F(EngineDatabaseView, AMillionEntriesAreComparedWhileTheWindowGoesOn)
         older += number % 1000 == 0 ? "http://gone" + QByteArray::number(number) + ".example/\r\n" : line;
         newer += line;
     }
-    const qint64 olderId = recordLive(older);
-    recordLive(newer);
+    recordLive(older);
+    const qint64 newerId = recordLive(newer);
+    // The window opens with the newest selected, before the comparison has ended: it runs on
+    // another thread.
     openWindow();
-
-    chooseVersion(olderId);
-    // Selecting returned before the comparison ended: it runs on another thread.
+    ASSERT_EQ(window->selectedVersionId(), newerId);
     EXPECT_TRUE(comparisonState().startsWith("Comparing")) << comparisonState().toStdString();
     EXPECT_EQ(addedView()->model()->rowCount(), 0);
     ASSERT_TRUE(waitForComparison(std::chrono::minutes(2)));
     EXPECT_EQ(addedView()->model()->rowCount(), 1000);
     EXPECT_EQ(removedView()->model()->rowCount(), 1000);
-    EXPECT_EQ(entriesOf(addedView()).constFirst(), "http://gone0.example/");
-    EXPECT_EQ(entriesOf(removedView()).constFirst(), page(0));
+    EXPECT_EQ(entriesOf(addedView()).constFirst(), page(0));
+    EXPECT_EQ(entriesOf(removedView()).constFirst(), "http://gone0.example/");
 }

@@ -13,11 +13,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -76,7 +80,9 @@ TEST_F(HistoryAccess, TabReachesEveryControlInOrderAndEachHasAName)
                                     child<QPushButton>("deleteButton"),
                                     child<QComboBox>("targetFilter"),
                                     targetsView(),
-                                    child<QPlainTextEdit>("answerExcerpt")};
+                                    child<QPlainTextEdit>("targetDetails"),
+                                    child<QTabWidget>("answerTabs")->findChild<QTabBar *>(),
+                                    child<QPlainTextEdit>("answerText")};
     QList<QWidget *> reached{QApplication::focusWidget()};
     for (qsizetype step = 1; step < expected.size() + 1; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -93,6 +99,10 @@ TEST_F(HistoryAccess, TabReachesEveryControlInOrderAndEachHasAName)
         const auto *button = qobject_cast<QPushButton *>(control);
         EXPECT_FALSE((button ? button->text() : control->accessibleName()).isEmpty())
             << control->objectName().toStdString();
+        // Alt and a letter reach every button.
+        if (button) {
+            EXPECT_FALSE(QKeySequence::mnemonic(button->text()).isEmpty()) << button->text().toStdString();
+        }
     }
 }
 
@@ -129,31 +139,52 @@ TEST_F(HistoryAccess, LaidOutTidilyAtTheDefaultAndALargerFont)
     EXPECT_GT(sizes[1].height(), sizes[0].height());
 }
 
-TEST_F(HistoryAccess, TimingBarsShowEachPhaseInItsColour)
+TEST_F(HistoryAccess, TimingBarsShareOneScaleShownInTheLegendAndTellThePhasesApartByPattern)
 {
     TargetRecord slowAnswer = accepted(1);
     slowAnswer.nameLookupMs = 1;
     slowAnswer.connectMs = 2;
     slowAnswer.firstByteMs = 3;
-    slowAnswer.totalMs = 100;
+    slowAnswer.totalMs = 2500;
     recordRun({slowAnswer, failed(2, "Timeout was reached", 5000)}, RunOutcome::Completed);
     openWindow();
     targetsView()->clearSelection();
     QCoreApplication::processEvents();
     const QImage picture = targetsView()->viewport()->grab().toImage();
-
-    const auto middleOfBar = [&](int row) {
+    const auto pixel = [&](int row, double across) {
         const QRect cell = targetsView()->visualRect(targets()->index(row, TargetsModel::Timing));
-        return picture.pixelColor(cell.center() * picture.devicePixelRatio());
+        const QPoint point(cell.left() + int(cell.width() * across), cell.center().y());
+        return picture.pixelColor(point * picture.devicePixelRatio());
     };
-    // Most of the first request's time went into receiving the answer, of the second into
-    // waiting for one.
-    EXPECT_EQ(middleOfBar(0), TimingPhases::colour(TimingPhases::Receiving));
-    EXPECT_EQ(middleOfBar(1), TimingPhases::colour(TimingPhases::Waiting));
+    // Compared as 8-bit RGB, as the picture holds them.
+    const auto isPhase = [](const QColor &colour, TimingPhases::Phase phase) {
+        return colour.rgb() == TimingPhases::colour(phase).rgb()
+               || colour.rgb() == TimingPhases::colour(phase).lighter(170).rgb();
+    };
+
+    EXPECT_EQ(child<QLabel>("timingLegendScale")->text(), "full width: 5000 ms");
+    // The 5000 ms request fills its cell, most of it waiting for an answer, drawn plain.
+    EXPECT_EQ(pixel(1, 0.5), TimingPhases::colour(TimingPhases::Waiting));
+    EXPECT_EQ(pixel(1, 0.9), TimingPhases::colour(TimingPhases::Waiting));
+    // The 2500 ms one reaches half-way, nearly all of it receiving, drawn as a pattern of two
+    // shades; beyond its end is the cell's background.
+    QSet<QRgb> receiving;
+    for (double across = 0.2; across < 0.45; across += 0.01) {
+        const QColor colour = pixel(0, across);
+        EXPECT_TRUE(isPhase(colour, TimingPhases::Receiving)) << colour.name().toStdString();
+        receiving.insert(colour.rgb());
+    }
+    EXPECT_EQ(receiving.size(), 2);
+    for (int phase = 0; phase < TimingPhases::Count; ++phase)
+        EXPECT_FALSE(isPhase(pixel(0, 0.8), TimingPhases::Phase(phase))) << phase;
+
+    QSet<int> patterns;
     for (int phase = 0; phase < TimingPhases::Count; ++phase) {
+        patterns.insert(TimingPhases::pattern(TimingPhases::Phase(phase)));
         const QString name = TimingPhases::name(TimingPhases::Phase(phase));
         EXPECT_TRUE(window->findChild<QLabel *>("timingLegend_" + name)) << name.toStdString();
     }
+    EXPECT_EQ(patterns.size(), TimingPhases::Count);
 }
 
 TEST_F(HistoryAccess, OpensFromTheOptionsMenuOnceAfterTheItemsBeforeIt)

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -114,11 +115,13 @@ TEST_F(HistoryView, SelectingARunShowsItsTargetsInOrderWithTheirOutcomes)
 
     EXPECT_EQ(targetColumn(TargetsModel::Position), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(targetColumn(TargetsModel::Outcome), QStringList({"accepted", "refused", "failed", "failed"}));
-    EXPECT_EQ(targetColumn(TargetsModel::HttpStatus), QStringList({"200", "404", "", ""}));
+    EXPECT_EQ(targetColumn(TargetsModel::HttpStatus), QStringList({"200 OK", "404 Not Found", "", ""}));
     EXPECT_EQ(targetColumn(TargetsModel::Error),
               QStringList({"", "", "Connection reset by peer", "Timeout was reached"}));
     EXPECT_EQ(targetColumn(TargetsModel::Address).at(1), "http://ffa2.example/add.cgi");
-    EXPECT_EQ(targetColumn(TargetsModel::TotalTime), QStringList({"100 ms", "100 ms", "30.0 ms", "5000 ms"}));
+    EXPECT_EQ(targetColumn(TargetsModel::TotalMs), QStringList({"100", "100", "30.0", "5000"}));
+    EXPECT_EQ(targets()->headerData(TargetsModel::TotalMs, Qt::Horizontal).toString(), "Total ms");
+    EXPECT_FALSE(targets()->index(0, TargetsModel::TotalMs).data(Qt::ToolTipRole).isValid());
     // The timing column speaks its phases to a screen reader.
     EXPECT_EQ(targets()->index(3, TargetsModel::Timing).data(Qt::AccessibleTextRole).toString(),
               "lookup 2.0 ms, connect 8.0 ms, waiting 4990 ms");
@@ -149,29 +152,81 @@ TEST_F(HistoryView, NotAcceptedReadsEveryRefusedAndFailedTargetOfTheRunNotOnlyTh
     EXPECT_EQ(cell(targets(), 0, TargetsModel::Position), "1");
 }
 
-TEST_F(HistoryView, ShowsTheAnswerOfTheSelectedTargetAlsoWhenSorted)
+TEST_F(HistoryView, ShowsTheSelectedTargetWholeAndItsAnswerAsTextAlsoWhenSorted)
 {
-    recordRun({accepted(1, "<p>Your link is on the page</p>"), refused(2), accepted(3, "Added.")},
+    const QString longError = QStringLiteral("Failed to connect to ffa3.example port 80 after 30001 ms: ")
+                              + QString(200, QLatin1Char('x')) + QStringLiteral(" (the end)");
+    const QString page = QStringLiteral("<html><head><style>p { color: red }</style></head><body><p>Your link is "
+                                        "<b>on</b> the page &amp; listed</p></body></html>");
+    recordRun({accepted(1, page), refused(2), failed(3, longError), accepted(4, "Added.\nThank you")},
               RunOutcome::Completed);
     openWindow();
-    auto *excerpt = child<QPlainTextEdit>("answerExcerpt");
-    EXPECT_TRUE(excerpt->isReadOnly());
-    EXPECT_TRUE(excerpt->toPlainText().isEmpty());
+    auto *details = child<QPlainTextEdit>("targetDetails");
+    auto *text = child<QPlainTextEdit>("answerText");
+    auto *raw = child<QPlainTextEdit>("answerRaw");
+    auto *tabs = child<QTabWidget>("answerTabs");
+    for (const QPlainTextEdit *pane : {details, text, raw}) {
+        EXPECT_TRUE(pane->isReadOnly());
+        EXPECT_TRUE(pane->toPlainText().isEmpty());
+    }
+    // The text comes first; the bytes as they came are one click away.
+    EXPECT_EQ(tabs->currentWidget(), text);
+    EXPECT_EQ(tabs->indexOf(raw), 1);
 
-    targetsView()->setCurrentIndex(targets()->index(2, 0));
-    EXPECT_EQ(excerpt->toPlainText(), "Added.");
+    const struct {
+        int row;
+        QString text;
+        QString raw;
+        QStringList detailLines;
+    } cases[] = {
+        {0,
+         "Your link is on the page & listed",
+         page,
+         {"Target 1: http://ffa1.example/add.cgi", "Outcome: accepted, 200 OK"}},
+        {1,
+         "Not Found",
+         "<h1>Not Found</h1>",
+         {"Target 2: http://ffa2.example/add.cgi", "Outcome: refused, 404 Not Found"}},
+        {2, "", "", {"Outcome: failed", "Error: " + longError}},
+        {3, "Added.\nThank you", "Added.\nThank you", {"Target 4: http://ffa4.example/add.cgi"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        targetsView()->setCurrentIndex(targets()->index(c.row, 0));
+        EXPECT_EQ(text->toPlainText(), c.text);
+        EXPECT_EQ(raw->toPlainText(), c.raw);
+        const QStringList lines = details->toPlainText().split('\n');
+        for (const QString &line : c.detailLines)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " in " << details->toPlainText().toStdString();
+    }
+    // The table keeps a long error's beginning and end in view.
+    EXPECT_EQ(targetsView()->textElideMode(), Qt::ElideMiddle);
 
     // Sorted by status, highest first: the refused target comes to the top.
     targetsView()->sortByColumn(TargetsModel::HttpStatus, Qt::DescendingOrder);
     targetsView()->setCurrentIndex(targets()->index(0, 0));
     EXPECT_EQ(cell(targets(), 0, TargetsModel::Position), "2");
-    EXPECT_EQ(excerpt->toPlainText(), "<h1>Not Found</h1>");
+    EXPECT_EQ(text->toPlainText(), "Not Found");
+    EXPECT_EQ(raw->toPlainText(), "<h1>Not Found</h1>");
 
-    // Another run's targets replace the answer shown.
+    // Another run's targets replace what is shown.
     recordRun({accepted(1)}, RunOutcome::Completed);
     window->refresh();
     chooseRunRow(0);
-    EXPECT_TRUE(excerpt->toPlainText().isEmpty());
+    for (const QPlainTextEdit *pane : {details, text, raw})
+        EXPECT_TRUE(pane->toPlainText().isEmpty());
+}
+
+TEST_F(HistoryView, TheRunsPaneShowsAtLeastEightRunsAtTheDefaultSize)
+{
+    for (int run = 0; run < 10; ++run)
+        recordRun({accepted(1)}, RunOutcome::Completed);
+    openWindow();
+    QCoreApplication::processEvents();
+
+    const int lastInView = runsView()->rowAt(runsView()->viewport()->height() - 1);
+    EXPECT_TRUE(lastInView < 0 || lastInView >= 7) << lastInView;
+    EXPECT_GE(runsView()->viewport()->height(), runsView()->rowViewportPosition(7) + runsView()->rowHeight(7));
 }
 
 TEST_F(HistoryView, LoadsAPageAtATimeAsTheTableIsScrolledDown)

@@ -208,16 +208,62 @@ TEST(SettingsDialog, CancelAndTheCloseBoxSaveNothing)
     }
 }
 
-TEST(SettingsDialog, TheSecondsFieldTakesAtMostTwoCharacters)
+TEST(SettingsDialog, TheSecondsFieldTakesAtMostTwoTypedCharacters)
 {
+    store("120", "");
     Shell shell;
     const Dialog dialog = open(shell);
 
+    // A longer stored text does not grow by typing either.
+    dialog.text1->end(false);
+    QTest::keyClicks(dialog.text1, "4");
+    EXPECT_EQ(dialog.text1->text(), "120");
+    // Shortening it is typing too, and then the limit is two.
+    QTest::keyClick(dialog.text1, Qt::Key_Backspace);
+    QTest::keyClicks(dialog.text1, "9");
+    EXPECT_EQ(dialog.text1->text(), "12");
     dialog.text1->clear();
     QTest::keyClicks(dialog.text1, "123");
-
-    EXPECT_EQ(dialog.text1->maxLength(), 2);
     EXPECT_EQ(dialog.text1->text(), "12");
+    dialog.text1->selectAll();
+    dialog.text1->insert("4567");
+    EXPECT_EQ(dialog.text1->text(), "12");
+}
+
+// The field opens with the time-out as stored, and "Apply" after changing only the proxy
+// saves what the dialog's conversion makes of that text: a stored "120" stays 120.
+TEST(SettingsDialog, TheStoredTimeOutOpensAsStoredAndApplyWithOnlyTheProxyChangedKeepsIt)
+{
+    const QString newProxy = QStringLiteral("http://new.example:8080");
+    struct Case {
+        QString stored;
+        QString shown;
+        // What the store holds afterwards; a text that cannot be converted saves nothing.
+        QString saved;
+        QString proxyAfter;
+    };
+    const Case cases[] = {
+        {"120", "120", "120", newProxy}, {"5", "5", "5", newProxy},  {"05", "05", "5", newProxy},
+        {"abc", "abc", "abc", OldProxy}, {"", "30", "30", newProxy},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        store(c.stored, OldProxy);
+        MessageRecorder recorder;
+        Shell shell;
+        const Dialog dialog = open(shell);
+
+        EXPECT_EQ(dialog.text1->text(), c.shown);
+        dialog.text2->selectAll();
+        QTest::keyClicks(dialog.text2, newProxy);
+        dialog.click("Command1");
+        flushDeferredDeletes();
+
+        expectStored(c.saved, c.proxyAfter);
+        const bool converted = c.proxyAfter == newProxy;
+        EXPECT_EQ(recorder.texts(), converted ? QStringList() : QStringList{TimeoutField::acceptedInput()});
+        EXPECT_EQ(dialog.window.isNull(), converted);
+    }
 }
 
 TEST(SettingsDialog, FocusMovesFromUseProxyThroughTheFieldsToTheButtons)

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -269,6 +271,29 @@ TEST_F(MainWindow, LinksOpenTheVendorPages)
     EXPECT_TRUE(child<QLabel>("Label9")->text().contains(base + "/"));
 }
 
+// Qt's main window offers a menu of its toolbars there; it held one greyed "Toolbar" item.
+TEST_F(MainWindow, ARightClickOnTheMenuBarOrTheToolbarOpensNothing)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget *const bars[] = {window.menuBar(), child<QToolBar>("Toolbar1")};
+    for (QWidget *bar : bars) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        // The free end of the bar, beside its last item.
+        const QPoint point = bar->mapTo(&window, QPoint(bar->width() - 5, bar->height() / 2));
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, point);
+        QContextMenuEvent byKeyboard(QContextMenuEvent::Keyboard, QPoint(bar->width() - 5, bar->height() / 2),
+                                     bar->mapToGlobal(QPoint(bar->width() - 5, bar->height() / 2)));
+        QApplication::sendEvent(bar, &byKeyboard);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<const QMenu *>(widget) && widget->isVisible())
+                << widget->objectName().toStdString();
+    }
+}
+
 TEST_F(MainWindow, MenusAndToolbarAreAsLaidOut)
 {
     QStringList menus;
@@ -288,8 +313,7 @@ TEST_F(MainWindow, MenusAndToolbarAreAsLaidOut)
               QStringList({"mnuNew:New", "mnuOpen:Open", "MenuSave:Save", "MenuSaveAs:Save As", "MenuExit:&Exit"}));
     // The program's own windows come after the items it always had.
     EXPECT_EQ(items("mnuOptins"), QStringList({"mnuMeta:Meta Tag Builder", "mnuSettings:Settings", "mnuHistory:History",
-                                               "mnuEngineDatabase:Engine Database",
-                                               "mnuIndexNow:IndexNow"}));
+                                               "mnuEngineDatabase:Engine Database", "mnuIndexNow:IndexNow"}));
     EXPECT_EQ(items("mnuHelp"), QStringList({"menuhelp:Help", "mnuHomepage:Velocast Home Page",
                                              "menuUpade:Check for Updates", "mnuAbout:About"}));
 

@@ -1,3 +1,6 @@
+#include "core/history/HistoryDatabase.h"
+#include "core/history/HistorySql.h"
+#include "core/history/ProcessIdentity.h"
 #include "core/settings/ProgramSettings.h"
 #include "gui/about/frmAbout.h"
 #include "gui/settings/Settings.h"
@@ -16,12 +19,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <filesystem>
 #include <functional>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -56,7 +63,101 @@ int exitCodeAfter(const std::function<void()> &action)
     return QApplication::exec();
 }
 
+QStringList visibleWindows()
+{
+    QStringList names;
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            names.append(widget->objectName());
+    }
+    return names;
+}
+
+// A window run whose process was killed mid-way: still 'running' in the file, its process gone.
+qint64 recordKilledWindowRun(const HistoryDatabase &history)
+{
+    QProcess victim;
+    victim.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    EXPECT_TRUE(victim.waitForStarted());
+    const qint64 processId = victim.processId();
+    const QString processStart = ProcessIdentity::startOf(processId);
+    EXPECT_FALSE(processStart.isEmpty());
+    ::kill(static_cast<pid_t>(processId), SIGKILL);
+    EXPECT_TRUE(victim.waitForFinished());
+
+    QSqlQuery insert(history.connection());
+    EXPECT_TRUE(insert.prepare(QStringLiteral(
+        "INSERT INTO runs (started_at, front_end, kind, title, url, email, category, description, pages, "
+        "process_id, process_start) VALUES ('2026-12-16T08:00:00.000Z', 'window', 'all', 'Tea', "
+        "'http://tea.example/', '', '', '', 10, ?, ?)")));
+    insert.addBindValue(processId);
+    insert.addBindValue(processStart);
+    EXPECT_TRUE(insert.exec());
+    return insert.lastInsertId().toLongLong();
+}
+
+QString outcomeOf(const HistoryDatabase &history, qint64 runId)
+{
+    QSqlQuery query(history.connection());
+    query.prepare(QStringLiteral("SELECT outcome FROM runs WHERE id = ?"));
+    query.addBindValue(runId);
+    return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("(no run)");
+}
+
 } // namespace
+
+// The history used to be opened only when a run started or a records window opened, so a
+// killed run stayed 'running' on disk until then.
+TEST(Startup, AStartMarksARunWhoseProcessWasKilledAsInterruptedWithoutWaitingForIt)
+{
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
+    auto opened = HistoryDatabase::open();
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    const HistoryDatabase &history = *opened.value();
+    const qint64 runId = recordKilledWindowRun(history);
+    ASSERT_EQ(outcomeOf(history, runId), "running");
+    // Another writer holds the file: the start must not wait for it.
+    ASSERT_FALSE(HistorySql::exec(history.connection(), QStringLiteral("BEGIN IMMEDIATE")));
+    MessageRecorder recorder;
+
+    Shell shell;
+    shell.Main();
+
+    EXPECT_EQ(visibleWindows(), QStringList{"Update"});
+    EXPECT_EQ(outcomeOf(history, runId), "running");
+    ASSERT_FALSE(HistorySql::exec(history.connection(), QStringLiteral("COMMIT")));
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return outcomeOf(history, runId) == "interrupted"; }))
+        << outcomeOf(history, runId).toStdString();
+    EXPECT_EQ(visibleWindows(), QStringList{"Update"});
+    EXPECT_TRUE(recorder.messages().isEmpty()) << recorder.texts().join('\n').toStdString();
+}
+
+// The same from the outside: the program itself, started again after the kill.
+TEST(Startup, TheProgramStartedAgainMarksARunWhoseProcessWasKilledAsInterrupted)
+{
+    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
+    auto opened = HistoryDatabase::open();
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    const HistoryDatabase &history = *opened.value();
+    const qint64 runId = recordKilledWindowRun(history);
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // HOME and the XDG folders are the test's own, inherited.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELOCAST_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return outcomeOf(history, runId) == "interrupted"; },
+                                           std::chrono::seconds(30)))
+        << outcomeOf(history, runId).toStdString();
+    // Still waiting at its first window: nobody pressed anything.
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+}
 
 TEST(Startup, FirstStartStoresTheTimeOutAndWarnsBeforeTheDialogIsVisible)
 {

@@ -20,9 +20,12 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 
@@ -111,10 +114,10 @@ const Window Windows[] = {
     {"frmAbout", [](Shell &shell) -> QWidget * { return shell.showAbout(); }, {400, 196}},
     {"Update", [](Shell &shell) -> QWidget * { return shell.showUpdate(); }, {424, 189}},
     {"All_Done", [](Shell &shell) -> QWidget * { return openSummary(shell); }, {312, 213}},
-    {"EngineDatabaseWindow", [](Shell &shell) -> QWidget * { return shell.showEngineDatabase(); }, {860, 600}, false},
+    {"EngineDatabaseWindow", [](Shell &shell) -> QWidget * { return shell.showEngineDatabase(); }, {1080, 600}, false},
     {"PruneDialog", openPruneDialog, {760, 400}, false},
     {"ImportPreviewDialog", openImportPreview, {520, 440}, false},
-    {"IndexNowWindow", [](Shell &shell) -> QWidget * { return shell.showIndexNow(); }, {540, 424}},
+    {"IndexNowWindow", [](Shell &shell) -> QWidget * { return shell.showIndexNow(); }, {540, 429}},
 };
 
 // The client area of the main window is drawn below its menu bar.
@@ -134,6 +137,19 @@ QStringList problemsInEveryState(QWidget *window)
         for (const QString &problem : LayoutCheck::problems(window))
             found.append(QStringLiteral("%1 %2: %3").arg(window->objectName(), state, problem));
     };
+    // The key file check's verdict box holds three lines; the last shows whole.
+    if (auto *verdict = window->findChild<QPlainTextEdit *>(QStringLiteral("txtCheckResult"))) {
+        verdict->setPlainText(QStringLiteral("The first line of the verdict\nthe second\nand the third"));
+        QCoreApplication::processEvents();
+        QTextCursor end(verdict->document());
+        end.movePosition(QTextCursor::End);
+        if (verdict->verticalScrollBar()->maximum() > 0
+            || verdict->cursorRect(end).bottom() >= verdict->viewport()->height())
+            found.append(QStringLiteral("%1: the verdict's third line is cut or scrolls (%2 of %3 pixels)")
+                             .arg(window->objectName())
+                             .arg(verdict->cursorRect(end).bottom() + 1)
+                             .arg(verdict->viewport()->height()));
+    }
     auto *main = qobject_cast<FrmMain *>(window);
     if (!main) {
         look(QString());

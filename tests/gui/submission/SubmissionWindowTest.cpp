@@ -313,3 +313,37 @@ TEST_F(SubmissionWindow, TheHistoryWindowResubmitsThroughTheMainWindowsRun)
     EXPECT_EQ(paths, QStringList{"/ffa/2/links.cgi"});
     EXPECT_TRUE(summaries[1].startsWith("Your Site has been submitted to 1 pages!"));
 }
+
+// A second resubmit of the same run would post to the same pages again: the window asks, and
+// only Yes sends anything.
+TEST_F(SubmissionWindow, ASecondResubmitOfTheSameRunAsksFirst)
+{
+    writeDatabase(3);
+    server.setFault("/ffa/2/links.cgi", {.status = 404});
+    child<QPushButton>("Command1")->click();
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return summaries.size() == 1 && !window.run().isRunning(); }));
+    HistoryWindow *history = shell.showHistory();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return history->selectedRunId().has_value(); }));
+    const qint64 first = *history->selectedRunId();
+    emit history->resubmitRequested(first);
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return summaries.size() == 2 && !window.run().isRunning(); }));
+    const QString question =
+        QStringLiteral("Run %1 was resubmitted already (run %2): resubmitting it again posts to the same pages once "
+                       "more.\n\nGo on?")
+            .arg(first)
+            .arg(first + 1);
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::size_t before = server.requests().size();
+        const qsizetype messagesBefore = messages.texts().size();
+        messages.answerNext(yes);
+        emit history->resubmitRequested(first);
+        EXPECT_EQ(messages.texts().mid(messagesBefore), QStringList{question});
+        if (yes) {
+            ASSERT_TRUE(
+                TestEnvironment::waitUntil([this] { return summaries.size() == 3 && !window.run().isRunning(); }));
+        }
+        EXPECT_EQ(server.requests().size() - before, yes ? 2u : 0u);
+    }
+}

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -78,6 +79,37 @@ TEST_F(UpdateDialogTest, ASuccessfulDownloadStoresTheFileSaysAllDoneAndShowsNext
     EXPECT_EQ(readDatabase(), "http://127.0.0.1:1/ffa/1/links.cgi\r\n");
     // The status line shows the start of its text, where a person begins to read.
     EXPECT_EQ(status()->cursorPosition(), 0);
+}
+
+// One Enter at start once replaced an imported list with the vendor's download: the read-only
+// status field had the focus and Qt made "Update Database?" the default button.
+TEST_F(UpdateDialogTest, EnterInTheFreshDialogDownloadsNothingUntilAButtonHasTheFocus)
+{
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_EQ(dialog->focusWidget(), status());
+    for (const char *name : {"Command1", "Command4", "Command2"})
+        EXPECT_FALSE(button(name)->isDefault()) << name;
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(status(), key);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(messages.messages().isEmpty());
+    EXPECT_FALSE(button("Command4")->isVisible());
+    EXPECT_EQ(readDatabase(), OldDatabase);
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Enter on the focused button presses it, as Space does.
+    server.setPage(DatabasePath, "http://127.0.0.1:1/ffa/1/links.cgi\r\n");
+    button("Command1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button("Command1"), Qt::Key_Return);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(messages.texts(), QStringList{"all done!"});
+    EXPECT_TRUE(button("Command4")->isDefault());
 }
 
 TEST_F(UpdateDialogTest, AFailedDownloadSaysSorryKeepsNextHiddenAndTheOldFile)
