@@ -17,6 +17,8 @@ for benchmark in "${benchmarks[@]}"; do
 done
 echo "== velocast-cli over a million pages"
 python3 "$(dirname "$0")/../bench/cli_large_database.py" "$build" || status=1
+echo "== velocast-cli: memory of engine database import and diff"
+python3 "$(dirname "$0")/../bench/cli_database_memory.py" "$build" || status=1
 echo "== CPU while waiting (window, velocast-cli, ffa_phase)"
 python3 "$(dirname "$0")/../bench/wait_cpu.py" "$build" || status=1
 echo "== velocast-cli indexnow submit: peak memory against its input"

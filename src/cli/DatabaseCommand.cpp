@@ -3,6 +3,8 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 
+#include <QRegularExpression>
+
 std::optional<DatabaseStore> DatabaseCommand::openStore()
 {
     auto store = DatabaseStore::open();
@@ -11,7 +13,13 @@ std::optional<DatabaseStore> DatabaseCommand::openStore()
                      + QLatin1Char('\n'));
         return std::nullopt;
     }
+    store.value().setLockWaitNotice(lockWaitNotice);
     return std::move(store.value());
+}
+
+void DatabaseCommand::lockWaitNotice()
+{
+    Console::err(QStringLiteral("Waiting for another Velocast to finish changing the engine database…\n"));
 }
 
 std::variant<DatabaseVersion, int> DatabaseCommand::versionNamed(DatabaseStore &store, const QString &name)
@@ -21,6 +29,13 @@ std::variant<DatabaseVersion, int> DatabaseCommand::versionNamed(DatabaseStore &
         Console::err(found.error() + QLatin1Char('\n'));
         return ExitStatus::Failure;
     }
+    static const QRegularExpression shortHex(
+        QStringLiteral("^(?=.*[a-fA-F])[0-9a-fA-F]{1,%1}$").arg(DatabaseStore::ShortestDigestPrefix - 1));
+    if (found.value().isEmpty() && shortHex.match(name).hasMatch())
+        return usageError(QStringLiteral("%1 is too short to name a database version: give its id, or at least %2 "
+                                         "characters of its SHA-256 (see velocast-cli database list)")
+                              .arg(name)
+                              .arg(DatabaseStore::ShortestDigestPrefix));
     if (found.value().isEmpty())
         return usageError(QStringLiteral("no database version is named %1 (see velocast-cli database list)").arg(name));
     if (found.value().size() > 1) {

@@ -9,6 +9,10 @@
 // A sub-command of "database": what they share is the store and naming its versions.
 class DatabaseCommand : public Command
 {
+public:
+    // Said on standard error when a change of lot.vl waits for another process's.
+    static void lockWaitNotice();
+
 protected:
     using Command::Command;
 

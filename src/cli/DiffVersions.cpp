@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr qsizetype OutputPiece = 64 * 1024;
+
+} // namespace
+
 DiffVersions::DiffVersions()
     : DatabaseCommand(QStringLiteral("database diff"),
                       QStringLiteral("Show the addresses one version adds and removes against another."))
@@ -63,16 +69,25 @@ int DiffVersions::execute(const QStringList &arguments)
         older = *before;
     }
 
-    const auto diff = store->diff(*older, *newer);
-    if (!diff) {
-        Console::err(diff.error() + QLatin1Char('\n'));
+    auto from = store->load(*older);
+    auto to = from ? store->load(*newer) : HistoryResult<EngineList>::failure(from.error());
+    if (!to) {
+        Console::err(to.error() + QLatin1Char('\n'));
         return ExitStatus::Failure;
     }
+    // Written as it is found, a piece at a time: two lists of a million entries that have
+    // nothing in common would otherwise be held a second time as text.
     QString text;
-    for (const QString &address : diff.value().removed)
-        text += QStringLiteral("- ") + address + QLatin1Char('\n');
-    for (const QString &address : diff.value().added)
-        text += QStringLiteral("+ ") + address + QLatin1Char('\n');
+    const auto print = [&text](QChar sign, const QString &address) {
+        text += sign + QLatin1Char(' ') + address + QLatin1Char('\n');
+        if (text.size() >= OutputPiece) {
+            Console::out(text);
+            text.clear();
+        }
+    };
+    DatabaseDiff::forEachChange(
+        from.value(), to.value(), [&print](const QString &address) { print(QLatin1Char('-'), address); },
+        [&print](const QString &address) { print(QLatin1Char('+'), address); });
     Console::out(text);
     return ExitStatus::Success;
 }

@@ -18,6 +18,8 @@ int ExportDatabase::execute(const QStringList &arguments)
     if (parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("database export needs the FILE to write"));
     const QString file = parser.positionalArguments().first();
+    if (file.isEmpty())
+        return usageError(QStringLiteral("database export needs the FILE to write; an empty name names none"));
     std::optional<DatabaseStore> store = openStore();
     if (!store)
         return ExitStatus::Failure;

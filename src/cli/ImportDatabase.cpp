@@ -10,13 +10,14 @@ namespace {
 // Enough to see what is wrong with a list without drowning the screen.
 constexpr qsizetype ShownEntries = 10;
 
-QString listed(const QString &heading, const QStringList &entries)
+// The first examples of count entries.
+QString listed(const QString &heading, const QStringList &examples, qint64 count)
 {
     QString text;
-    for (const QString &entry : entries.mid(0, ShownEntries))
+    for (const QString &entry : examples.mid(0, ShownEntries))
         text += QStringLiteral("  %1: %2\n").arg(heading, entry);
-    if (entries.size() > ShownEntries)
-        text += QStringLiteral("  … and %1 more\n").arg(entries.size() - ShownEntries);
+    if (count > ShownEntries)
+        text += QStringLiteral("  … and %1 more\n").arg(count - ShownEntries);
     return text;
 }
 
@@ -26,10 +27,10 @@ QString previewText(const ImportPreview &preview)
                .arg(QDir::toNativeSeparators(preview.file))
                .arg(preview.entries)
                .arg(preview.webAddresses)
-               .arg(preview.otherEntries.size())
+               .arg(preview.otherEntryCount)
                .arg(preview.repeatedEntries)
-           + listed(QStringLiteral("not a web address"), preview.otherEntries)
-           + listed(QStringLiteral("repeated"), preview.duplicates);
+           + listed(QStringLiteral("not a web address"), preview.otherEntries, preview.otherEntryCount)
+           + listed(QStringLiteral("repeated"), preview.duplicates, preview.duplicateCount);
 }
 
 } // namespace

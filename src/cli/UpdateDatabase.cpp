@@ -1,6 +1,7 @@
 #include "cli/UpdateDatabase.h"
 
 #include "cli/Console.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/ExitStatus.h"
 #include "core/submission/EngineList.h"
 #include "core/submission/Inet.h"
@@ -18,7 +19,7 @@ int UpdateDatabase::execute(const QStringList &arguments)
         return *status;
 
     Inet inet;
-    const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+    const DatabaseDownload::Result result = DatabaseDownload::run(inet, &DatabaseCommand::lockWaitNotice);
     if (!result.stored()) {
         Console::err(QStringLiteral("The engine database was not updated. ") + *result.failure + QLatin1Char('\n'));
         return ExitStatus::Failure;

@@ -56,6 +56,9 @@ int main(int argc, char **argv)
     // A reader that goes away (`| head -1`) makes writes fail with EPIPE instead of killing
     // the process, so that a run can end as if stopped and record itself.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit (ulimit -f) then fails the write that meets it, as a full disk does, and
+    // the command says what it left unchanged instead of dying without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velocast-cli"));
     const int status = run();

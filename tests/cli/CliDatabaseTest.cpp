@@ -7,11 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -135,41 +140,54 @@ TEST_F(CliDatabaseTest, UseRestoresTheExactBytesOfAnOlderVersionAndRecordsIt)
     EXPECT_EQ(listed().size(), 3);
 }
 
-TEST_F(CliDatabaseTest, AVersionNamedByNothingOrByTooLittleIsAUsageError)
+TEST_F(CliDatabaseTest, ANumberNamesAnIdOnlyAndADigestNeedsFourCharacters)
 {
-    // Two lists whose digests begin with the same letter: of any seven, two do.
-    QHash<QChar, QByteArray> byFirstDigit;
-    QList<QByteArray> alike;
-    for (int i = 1; alike.isEmpty(); ++i) {
+    // A list whose digest begins with four digits, which must not name it, and one whose
+    // digest begins with a letter.
+    QByteArray digits;
+    QByteArray letter;
+    for (int i = 1; digits.isEmpty() || letter.isEmpty(); ++i) {
         const QByteArray list = pages({i});
-        const QChar first = Sha256Hex(list).front();
-        // A letter: a number would name a version by its id.
-        if (!first.isLetter())
-            continue;
-        if (byFirstDigit.contains(first))
-            alike = {byFirstDigit[first], list};
-        byFirstDigit.insert(first, list);
+        const QString sha256 = Sha256Hex(list);
+        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}"));
+        if (fourDigits.match(sha256).hasMatch() && digits.isEmpty())
+            digits = list;
+        else if (sha256.front().isLetter() && letter.isEmpty())
+            letter = list;
     }
-    download(alike[0]);
-    download(alike[1]);
+    download(digits);
+    download(letter);
     const QByteArray before = liveBytes();
     const struct {
         QString name;
         const char *message;
     } cases[] = {
-        // No version has that id, and no digest begins with a digit here.
+        // No version has that id: a number never stands for the beginning of a digest.
+        {Sha256Hex(digits).left(4), "no database version is named "},
         {"7", "no database version is named 7"},
         {"xyz", "no database version is named xyz"},
-        {Sha256Hex(alike[0]).left(1), "names more than one database version (2, 1)"},
+        {Sha256Hex(letter).left(3), "is too short to name a database version"},
+        {Sha256Hex(letter).left(1).toUpper(), "is too short to name a database version"},
     };
     for (const auto &c : cases) {
-        const auto result = CliProcess::run({"database", "use", c.name});
+        const auto result = CliProcess::run({"database", "diff", c.name});
         EXPECT_EQ(result.exitCode, 2) << c.name.toStdString();
         EXPECT_TRUE(result.err.contains(c.message)) << result.err.toStdString();
-        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     }
     EXPECT_EQ(liveBytes(), before);
-    EXPECT_EQ(listed().size(), 2);
+
+    // Four characters of a digest are enough; of one that begins with digits, up to a letter.
+    const QString digitsSha256 = Sha256Hex(digits);
+    const qsizetype firstLetter = std::find_if(digitsSha256.begin(), digitsSha256.end(),
+                                               [](QChar c) { return c.isLetter(); })
+                                  - digitsSha256.begin();
+    const auto used = CliProcess::run({"database", "use", digitsSha256.left(firstLetter + 1)});
+    EXPECT_EQ(used.exitCode, 0) << used.err.toStdString();
+    EXPECT_EQ(liveBytes(), digits);
+    const auto back = CliProcess::run({"database", "use", Sha256Hex(letter).left(4).toUpper()});
+    EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(liveBytes(), letter);
 }
 
 TEST_F(CliDatabaseTest, AnErrorPageDownloadedWithStatus200IsAVersionWithAWarning)
@@ -310,6 +328,82 @@ TEST_F(CliDatabaseTest, ExportWritesTheLiveBytesExactly)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(readFile(target), live);
     EXPECT_EQ(liveBytes(), live);
+}
+
+TEST_F(CliDatabaseTest, ExportWritesOnlyToARegularFileOutsideTheDataFolder)
+{
+    const QByteArray live = pages({1, 2});
+    TestEnvironment::writeFile(DatabaseFilePath(), live);
+    const DatabaseLocations locations = DatabaseLocations::standard();
+    ASSERT_EQ(CliProcess::run({"database", "list"}).exitCode, 0);
+    const QString kept = locations.versionFile(Sha256Hex(live));
+    ASSERT_EQ(readFile(kept), live);
+
+    const QString home = TestEnvironment::home();
+    QDir().mkpath(home + "/a folder");
+    const QString fifo = home + "/fifo";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A device of its own: were it replaced, no other program would notice.
+    const QString device = home + "/null";
+    const bool haveDevice = mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const QString older = home + "/older.vl";
+    TestEnvironment::writeFile(older, "an older copy");
+    const struct {
+        QString link;
+        QString target;
+    } links[] = {
+        {home + "/to-lot.vl", DatabaseFilePath()},
+        {home + "/to-fifo", fifo},
+        {home + "/to-device", device},
+        {home + "/to-older.vl", older},
+        {home + "/to-nothing", home + "/nothing"},
+        {home + "/data-folder", QFileInfo(DatabaseFilePath()).path()},
+    };
+    for (const auto &link : links)
+        ASSERT_TRUE(QFile::link(link.target, link.link)) << link.link.toStdString();
+
+    const QString own = "it is in Velocast's own data folder, where only Velocast writes";
+    const struct {
+        QString target;
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {"", 2, "database export needs the FILE to write; an empty name names none"},
+        {DatabaseFilePath(), 1, own},
+        {kept, 1, own},
+        {locations.versionsFolder + "/new.vl", 1, own},
+        {locations.historyFile, 1, own},
+        {home + "/to-lot.vl", 1, own},
+        {home + "/data-folder/databases/x.vl", 1, own},
+        {home + "/a folder", 1, "it is a folder"},
+        {fifo, 1, "it is not a regular file"},
+        {home + "/to-fifo", 1, "it is not a regular file"},
+        {haveDevice ? device : fifo, 1, "it is not a regular file"},
+        {haveDevice ? home + "/to-device" : home + "/to-fifo", 1, "it is not a regular file"},
+        {home + "/to-nothing", 1, "it is a link to a file that does not exist"},
+        {home + "/missing/copy.vl", 1, "the folder " + QDir::toNativeSeparators(home + "/missing") + " does not exist"},
+        {home + "/copy.vl", 0, {}},
+        {home + "/to-older.vl", 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const auto result = CliProcess::run({"database", "export", c.target});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.message.toUtf8())) << result.err.toStdString();
+    }
+    EXPECT_EQ(liveBytes(), live);
+    EXPECT_EQ(readFile(kept), live);
+    EXPECT_FALSE(QFile::exists(locations.versionsFolder + "/new.vl"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/missing"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/nothing"));
+    EXPECT_TRUE(QFileInfo(fifo).isSymLink() || !QFileInfo(fifo).isFile());
+    if (haveDevice) {
+        EXPECT_FALSE(QFileInfo(device).isFile());
+    }
+    EXPECT_EQ(readFile(home + "/copy.vl"), live);
+    // Through a link to a regular file: that file takes the copy, and the link stays.
+    EXPECT_EQ(readFile(older), live);
+    EXPECT_TRUE(QFileInfo(home + "/to-older.vl").isSymLink());
 }
 
 } // namespace

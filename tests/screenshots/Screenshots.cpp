@@ -98,8 +98,7 @@ void recordLive(const QByteArray &bytes, VersionSource source)
     auto store = DatabaseStore::open();
     if (!store)
         qFatal("cannot open the versions: %s", qPrintable(store.error()));
-    writeFile(DatabaseLocations::standard().liveFile, bytes);
-    if (!store.value().recordLive(bytes, source))
+    if (!store.value().replaceLive(bytes, source))
         qFatal("cannot keep a version");
 }
 

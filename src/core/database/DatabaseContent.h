@@ -2,6 +2,7 @@
 
 #include "core/submission/EngineList.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,8 @@ namespace DatabaseContent {
 // Whether an entry begins with http:// or https://, in any case; every other entry ends in
 // an error line when a run reaches it.
 bool isWebAddress(const QString &entry);
+// The same for an entry's bytes as the file holds them: the scheme is ASCII in every encoding.
+bool isWebAddress(QByteArrayView entry);
 
 DatabaseCounts countsOf(const EngineList &list);
 

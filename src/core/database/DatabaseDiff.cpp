@@ -8,28 +8,50 @@
 
 namespace {
 
-QSet<QString> entriesOf(const EngineList &list)
+// An entry as compared: its bytes when both lists are in one encoding, where equal bytes are
+// equal entries; else its text.
+QByteArrayView keyOf(const EngineList &list, qsizetype index, QByteArrayView *)
 {
-    QSet<QString> entries;
-    entries.reserve(list.size());
+    return list.bytesAt(index);
+}
+
+QString keyOf(const EngineList &list, qsizetype index, QString *)
+{
+    return list.at(index);
+}
+
+template<typename Key> QSet<Key> entriesOf(const EngineList &list)
+{
+    QSet<Key> entries;
     for (qsizetype i = 0; i < list.size(); ++i)
-        entries.insert(list.at(i));
+        entries.insert(keyOf(list, i, static_cast<Key *>(nullptr)));
     return entries;
 }
 
 // The entries of list that other lacks, each once, in list's order.
-QStringList missingFrom(const EngineList &list, const QSet<QString> &other)
+template<typename Key>
+void visitMissing(const EngineList &list, const QSet<Key> &other, const DatabaseDiff::EntryVisitor &visit)
 {
-    QStringList missing;
-    QSet<QString> listed;
+    QSet<Key> listed;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        QString entry = list.at(i);
-        if (!other.contains(entry) && !listed.contains(entry)) {
-            listed.insert(entry);
-            missing.append(std::move(entry));
+        Key key = keyOf(list, i, static_cast<Key *>(nullptr));
+        if (!other.contains(key) && !listed.contains(key)) {
+            listed.insert(key);
+            visit(list.at(i));
         }
     }
-    return missing;
+}
+
+template<typename Key>
+void visitChanges(const EngineList &older, const EngineList &newer, const DatabaseDiff::EntryVisitor &removed,
+                  const DatabaseDiff::EntryVisitor &added)
+{
+    {
+        const QSet<Key> after = entriesOf<Key>(newer);
+        visitMissing(older, after, removed);
+    }
+    const QSet<Key> before = entriesOf<Key>(older);
+    visitMissing(newer, before, added);
 }
 
 // The distinct hashes of a list's entries, in order.
@@ -61,12 +83,25 @@ qint64 missingCount(const std::vector<size_t> &from, const std::vector<size_t> &
 
 DatabaseDiff DatabaseDiff::between(const EngineList &older, const EngineList &newer)
 {
-    return {missingFrom(newer, entriesOf(older)), missingFrom(older, entriesOf(newer))};
+    DatabaseDiff diff;
+    forEachChange(
+        older, newer, [&diff](const QString &entry) { diff.removed.append(entry); },
+        [&diff](const QString &entry) { diff.added.append(entry); });
+    return diff;
+}
+
+void DatabaseDiff::forEachChange(const EngineList &older, const EngineList &newer, const EntryVisitor &removed,
+                                 const EntryVisitor &added)
+{
+    if (older.isWindows1252() == newer.isWindows1252())
+        visitChanges<QByteArrayView>(older, newer, removed, added);
+    else
+        visitChanges<QString>(older, newer, removed, added);
 }
 
 DatabaseDiff DatabaseDiff::from(const EngineList &list)
 {
-    return {missingFrom(list, {}), {}};
+    return between(EngineList(), list);
 }
 
 DatabaseDiff::Counts DatabaseDiff::countsBetween(const EngineList &older, const EngineList &newer)

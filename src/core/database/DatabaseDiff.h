@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // What changed from one engine database to another, entry by entry. Entries are compared as
 // sets of their exact text, so moving an entry or repeating it is no change; each changed
 // entry appears once, where it first stands in its file.
@@ -14,6 +16,12 @@ struct DatabaseDiff {
     QStringList removed;
 
     static DatabaseDiff between(const EngineList &older, const EngineList &newer);
+    // What between() would list, one entry at a time and without listing it: removed first,
+    // then added. Besides the two lists it holds only a set of each list's distinct entries, as
+    // views of the lists' own bytes when both are in one encoding.
+    using EntryVisitor = std::function<void(const QString &entry)>;
+    static void forEachChange(const EngineList &older, const EngineList &newer, const EntryVisitor &removed,
+                              const EntryVisitor &added);
     // Every distinct entry of list, added: the change from no database at all.
     static DatabaseDiff from(const EngineList &list);
 

@@ -18,28 +18,37 @@ HistoryResult<ImportPreview> refused(const QString &file, const QString &reason)
         QStringLiteral("Cannot import %1: %2.").arg(QDir::toNativeSeparators(file), reason));
 }
 
+void addExample(QStringList &examples, QByteArrayView entry, const EngineList &text)
+{
+    if (examples.size() < ImportPreview::ShownExamples)
+        examples.append(text.decode(entry));
+}
+
+// Memory follows the distinct entries, not all of them: an entry is looked at where it stands
+// in the text, and only the distinct ones are remembered, as views of that text.
 void countEntries(ImportPreview &preview)
 {
-    const EngineList list = EngineList::parse(preview.bytes);
-    preview.entries = list.size();
-    QSet<QString> seen;
-    QSet<QString> repeated;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString entry = list.at(i);
-        if (DatabaseContent::isWebAddress(entry))
+    QSet<QByteArrayView> seen;
+    QSet<QByteArrayView> repeated;
+    EngineList::forEachEntry(preview.bytes, [&](QByteArrayView entry, const EngineList &text) {
+        ++preview.entries;
+        if (DatabaseContent::isWebAddress(entry)) {
             ++preview.webAddresses;
-        else
-            preview.otherEntries.append(entry);
+        } else {
+            ++preview.otherEntryCount;
+            addExample(preview.otherEntries, entry, text);
+        }
         if (seen.contains(entry)) {
             ++preview.repeatedEntries;
             if (!repeated.contains(entry)) {
                 repeated.insert(entry);
-                preview.duplicates.append(entry);
+                ++preview.duplicateCount;
+                addExample(preview.duplicates, entry, text);
             }
         } else {
             seen.insert(entry);
         }
-    }
+    });
 }
 
 } // namespace

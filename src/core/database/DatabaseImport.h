@@ -16,12 +16,20 @@ struct ImportPreview {
     // Entries as a run reads them; of them, http:// and https:// addresses.
     qint64 entries = 0;
     qint64 webAddresses = 0;
-    // Entries a run cannot post to, in file order: they would each end in an error line.
+    // Entries a run cannot post to: they would each end in an error line. How many, and the
+    // first ShownExamples of them in file order.
+    qint64 otherEntryCount = 0;
     QStringList otherEntries;
-    // Entries that stand more than once, each once, where it first repeats; and how many
-    // entries are such repeats (a page listed three times counts two).
+    // Entries that stand more than once: how many, and the first ShownExamples of them, each
+    // once, where it first repeats; and how many entries are such repeats (a page listed three
+    // times counts two).
+    qint64 duplicateCount = 0;
     QStringList duplicates;
     qint64 repeatedEntries = 0;
+
+    // Examples enough to see what is wrong with a list; a file of millions of bad entries is
+    // counted, not listed.
+    static constexpr qsizetype ShownExamples = 100;
 };
 
 namespace DatabaseImport {

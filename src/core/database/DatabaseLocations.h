@@ -17,4 +17,9 @@ struct DatabaseLocations {
 
     // versionsFolder/<sha256>.vl.
     QString versionFile(const QString &sha256) const;
+    // lot.vl.lock beside lot.vl: held by whoever changes lot.vl (see DatabaseWriteLock).
+    QString lockFile() const;
+    // Whether path, resolved through links, is one of these files or in one of their folders:
+    // only the program writes there.
+    bool holds(const QString &path) const;
 };

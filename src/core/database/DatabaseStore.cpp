@@ -7,6 +7,7 @@
 #include "core/files/SafeFile.h"
 #include "core/files/Sha256.h"
 #include "core/history/HistorySql.h"
+#include "core/update/DatabaseSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,9 +35,19 @@ std::optional<VersionTable::LiveStamp> stampOf(const QString &path)
         {}, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
+// The reason a change was refused, saying that lot.vl is as it was.
+QString unchanged(QString reason)
+{
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return reason + QStringLiteral(" The engine database was not changed.");
+}
+
+// The whole of a regular file no larger than a database may be; nothing otherwise.
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    if (!stampOf(path))
+    const std::optional<VersionTable::LiveStamp> stamp = stampOf(path);
+    if (!stamp || stamp->size > MaximumDatabaseBytes)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -79,10 +90,11 @@ HistoryResult<DatabaseStore> DatabaseStore::open(const DatabaseLocations &locati
     DatabaseStore store(locations, history.value());
     if (auto refused = store.refreshLive())
         return failed<DatabaseStore>(*refused);
+    store.removeUnlistedFiles();
     return store;
 }
 
-std::optional<QString> DatabaseStore::refreshLive()
+std::optional<QString> DatabaseStore::refreshLive(Look look)
 {
     const std::optional<VersionTable::LiveStamp> now = stampOf(m_locations.liveFile);
     if (!now) {
@@ -92,7 +104,8 @@ std::optional<QString> DatabaseStore::refreshLive()
     const auto seen = m_table.liveStamp();
     if (!seen)
         return seen.error();
-    if (seen.value() && seen.value()->size == now->size && seen.value()->modifiedNs == now->modifiedNs) {
+    if (look == Look::Stamp && seen.value() && seen.value()->size == now->size
+        && seen.value()->modifiedNs == now->modifiedNs) {
         m_liveSha256 = seen.value()->sha256;
         return std::nullopt;
     }
@@ -103,6 +116,19 @@ std::optional<QString> DatabaseStore::refreshLive()
         return std::nullopt;
     }
     const QString sha256 = Sha256Hex(*bytes);
+    VersionTable::LiveStamp stamp = *now;
+    stamp.sha256 = sha256;
+    const bool stampKnown = seen.value() && seen.value()->sha256 == stamp.sha256 && seen.value()->size == stamp.size
+                            && seen.value()->modifiedNs == stamp.modifiedNs;
+    const auto known = m_table.newestWithSha256(sha256);
+    if (!known)
+        return known.error();
+    // Nothing to write: a look under the lock changes nothing when lot.vl is as recorded,
+    // so that a history that cannot be written refuses the change only when it must.
+    if (stampKnown && known.value()) {
+        m_liveSha256 = sha256;
+        return std::nullopt;
+    }
     if (auto refused = inTransaction([&]() -> std::optional<QString> {
             const auto known = m_table.newestWithSha256(sha256);
             if (!known)
@@ -112,14 +138,31 @@ std::optional<QString> DatabaseStore::refreshLive()
                 const auto inserted = insertVersion(*bytes, sha256, list, VersionSource::Found, std::nullopt);
                 if (!inserted)
                     return inserted.error();
+            } else if (auto refused = keepFile(*bytes, sha256)) {
+                return refused;
             }
-            VersionTable::LiveStamp stamp = *now;
-            stamp.sha256 = sha256;
             return m_table.setLiveStamp(stamp);
         }))
         return refused;
     m_liveSha256 = sha256;
     return std::nullopt;
+}
+
+void DatabaseStore::removeUnlistedFiles()
+{
+    // Someone changing the database may have written a kept file whose row is not committed yet.
+    const std::optional<DatabaseWriteLock> held = DatabaseWriteLock::tryTake(m_locations);
+    if (!held)
+        return;
+    const auto listed = m_table.allSha256();
+    if (!listed)
+        return;
+    static const QRegularExpression keptName(QStringLiteral("^[0-9a-f]{64}\\.vl$"));
+    const QDir folder(m_locations.versionsFolder);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (keptName.match(name).hasMatch() && !listed.value().contains(name.chopped(3)))
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 std::optional<QString> DatabaseStore::inTransaction(const std::function<std::optional<QString>()> &work)
@@ -143,16 +186,25 @@ std::optional<QString> DatabaseStore::inTransaction(const std::function<std::opt
     return std::nullopt;
 }
 
+std::optional<QString> DatabaseStore::keepFile(const QByteArray &bytes, const QString &sha256)
+{
+    const QString kept = m_locations.versionFile(sha256);
+    // Written whole or not at all, so a file of the right size is most often right; the digest
+    // tells one that was damaged since.
+    if (QFileInfo(kept).size() == bytes.size()) {
+        const std::optional<QByteArray> held = readWhole(kept);
+        if (held && Sha256Hex(*held) == sha256)
+            return std::nullopt;
+    }
+    return writeFile(kept, bytes);
+}
+
 HistoryResult<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &bytes, const QString &sha256,
                                                             const EngineList &list, VersionSource source,
                                                             std::optional<qint64> parent)
 {
-    const QString kept = m_locations.versionFile(sha256);
-    // A file of that name holds those bytes: it is written whole or not at all.
-    if (QFileInfo(kept).size() != bytes.size()) {
-        if (auto refused = writeFile(kept, bytes))
-            return failed<DatabaseVersion>(*refused);
-    }
+    if (auto refused = keepFile(bytes, sha256))
+        return failed<DatabaseVersion>(*refused);
     const auto newest = m_table.newest();
     if (!newest)
         return failed<DatabaseVersion>(newest.error());
@@ -172,7 +224,8 @@ HistoryResult<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &by
     if (!id)
         return failed<DatabaseVersion>(id.error());
     version.id = id.value();
-    const auto unused = m_table.retain(KeptVersions, sha256);
+    // lot.vl keeps what it holds until it is replaced, which may yet fail (see markWritten).
+    const auto unused = m_table.retain(KeptVersions, {sha256, m_liveSha256});
     if (!unused)
         return failed<DatabaseVersion>(unused.error());
     m_unusedFiles += unused.value();
@@ -234,19 +287,17 @@ HistoryResult<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
 {
     if (auto refused = refreshLive())
         return failed<QList<DatabaseVersion>>(*refused);
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
+    const QString prefix = name.toLower();
     HistoryResult<QList<DatabaseVersion>> found = QList<DatabaseVersion>();
-    bool isNumber = false;
-    const qint64 id = name.toLongLong(&isNumber);
-    if (isNumber) {
-        const auto byId = m_table.byId(id);
+    if (number.match(name).hasMatch()) {
+        const auto byId = m_table.byId(name.toLongLong());
         if (!byId)
             return failed<QList<DatabaseVersion>>(byId.error());
         if (byId.value())
             found = QList<DatabaseVersion>{*byId.value()};
-    }
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
-    const QString prefix = name.toLower();
-    if (found.value().isEmpty() && hex.match(prefix).hasMatch()) {
+    } else if (prefix.size() >= ShortestDigestPrefix && hex.match(prefix).hasMatch()) {
         found = m_table.withSha256Prefix(prefix);
         // A restore shares its digest with the version it came from: the bytes are one, and
         // the newest of the versions that hold them stands for them.
@@ -276,9 +327,13 @@ HistoryResult<DatabaseDiff> DatabaseStore::diff(const DatabaseVersion &older, co
     return KeptVersionFiles::diff(m_locations, older, newer);
 }
 
-HistoryResult<LiveChange> DatabaseStore::recordLive(const QByteArray &bytes, VersionSource source)
+HistoryResult<LiveChange> DatabaseStore::keep(const QByteArray &bytes, VersionSource source,
+                                              const DatabaseWriteLock &held)
 {
-    return record(bytes, source, std::nullopt);
+    Q_UNUSED(held)
+    if (auto refused = refreshLive(Look::Bytes))
+        return failed<LiveChange>(*refused);
+    return keepVersion(bytes, source, std::nullopt);
 }
 
 std::optional<QString> DatabaseStore::keepCopyOf(const QString &file, const EngineList &list)
@@ -291,16 +346,15 @@ std::optional<QString> DatabaseStore::keepCopyOf(const QString &file, const Engi
         const auto known = m_table.newestWithSha256(sha256);
         if (!known)
             return known.error();
-        const QString kept = m_locations.versionFile(sha256);
         if (known.value())
-            return QFileInfo(kept).size() == bytes->size() ? std::nullopt : writeFile(kept, *bytes);
+            return keepFile(*bytes, sha256);
         const auto inserted = insertVersion(*bytes, sha256, list, VersionSource::Found, std::nullopt);
         return inserted ? std::nullopt : std::optional<QString>(inserted.error());
     });
 }
 
-HistoryResult<LiveChange> DatabaseStore::record(const QByteArray &bytes, VersionSource source,
-                                                std::optional<qint64> parent)
+HistoryResult<LiveChange> DatabaseStore::keepVersion(const QByteArray &bytes, VersionSource source,
+                                                     std::optional<qint64> parent)
 {
     const QString sha256 = Sha256Hex(bytes);
     const QString previousLive = m_liveSha256;
@@ -318,21 +372,16 @@ HistoryResult<LiveChange> DatabaseStore::record(const QByteArray &bytes, Version
             // A restore is a step of its own even though its bytes are kept already.
             if (known.value() && source != VersionSource::Restored) {
                 change.version = *known.value();
-            } else {
-                const auto inserted = insertVersion(bytes, sha256, list, source, parent);
-                if (!inserted)
-                    return inserted.error();
-                change.version = inserted.value();
-                change.newVersion = true;
+                return keepFile(bytes, sha256);
             }
-            std::optional<VersionTable::LiveStamp> stamp = stampOf(m_locations.liveFile);
-            if (!stamp)
-                return QStringLiteral("%1 is gone.").arg(QDir::toNativeSeparators(m_locations.liveFile));
-            stamp->sha256 = sha256;
-            return m_table.setLiveStamp(*stamp);
+            const auto inserted = insertVersion(bytes, sha256, list, source, parent);
+            if (!inserted)
+                return inserted.error();
+            change.version = inserted.value();
+            change.newVersion = true;
+            return std::nullopt;
         }))
         return failed<LiveChange>(*refused);
-    m_liveSha256 = sha256;
     change.version.live = true;
     if (previousLive == sha256)
         return change;
@@ -349,34 +398,97 @@ HistoryResult<LiveChange> DatabaseStore::record(const QByteArray &bytes, Version
     return change;
 }
 
+void DatabaseStore::markWritten(const LiveChange &change)
+{
+    m_liveSha256 = change.version.sha256;
+    std::optional<VersionTable::LiveStamp> stamp = stampOf(m_locations.liveFile);
+    if (!stamp)
+        return;
+    stamp->sha256 = change.version.sha256;
+    // lot.vl is in place already: were this not written, the next look would read lot.vl again
+    // and find its bytes kept, and the next change would remove what is beyond the newest; so
+    // it is no failure to report.
+    inTransaction([&]() -> std::optional<QString> {
+        if (auto refused = m_table.setLiveStamp(*stamp))
+            return refused;
+        // Only now may the version lot.vl held before go, when it is beyond the newest.
+        const auto unused = m_table.retain(KeptVersions, {m_liveSha256});
+        if (!unused)
+            return unused.error();
+        m_unusedFiles += unused.value();
+        return std::nullopt;
+    });
+}
+
 HistoryResult<LiveChange> DatabaseStore::writeLive(const QByteArray &bytes, VersionSource source,
                                                    std::optional<qint64> parent)
 {
-    if (auto refused = writeFile(m_locations.liveFile, bytes))
-        return failed<LiveChange>(*refused);
-    return record(bytes, source, parent);
+    const auto kept = keepVersion(bytes, source, parent);
+    if (!kept)
+        return kept;
+    if (m_liveSha256 == kept.value().version.sha256 && !kept.value().newVersion)
+        return kept;
+    if (const auto reason = SafeFile::write(m_locations.liveFile, bytes)) {
+        QString text = QStringLiteral("Could not write %1: %2.")
+                           .arg(QDir::toNativeSeparators(m_locations.liveFile), *reason);
+        if (kept.value().newVersion)
+            text += QStringLiteral(" The list is kept as version %1.").arg(kept.value().version.id);
+        return failed<LiveChange>(text);
+    }
+    markWritten(kept.value());
+    return kept;
+}
+
+HistoryResult<LiveChange> DatabaseStore::changeLive(const Replacing &work)
+{
+    auto held = DatabaseWriteLock::take(m_locations, m_lockWaitNotice);
+    if (!held)
+        return failed<LiveChange>(unchanged(held.error()));
+    // Under the lock, lot.vl as it is: a list placed there by hand is kept before it goes.
+    if (auto refused = refreshLive(Look::Bytes))
+        return failed<LiveChange>(unchanged(*refused));
+    const auto replacement = work();
+    if (!replacement)
+        return failed<LiveChange>(unchanged(replacement.error()));
+    if (const auto *already = std::get_if<LiveChange>(&replacement.value()))
+        return *already;
+    const NewBytes &replacing = std::get<NewBytes>(replacement.value());
+    auto changed = writeLive(replacing.bytes, replacing.source, replacing.parent);
+    if (!changed)
+        return failed<LiveChange>(unchanged(changed.error()));
+    return changed;
+}
+
+HistoryResult<LiveChange> DatabaseStore::replaceLive(const QByteArray &bytes, VersionSource source)
+{
+    return changeLive([&]() -> HistoryResult<Replacement> {
+        return Replacement{NewBytes{bytes, source, std::nullopt}};
+    });
 }
 
 HistoryResult<LiveChange> DatabaseStore::use(qint64 versionId)
 {
-    if (auto refused = refreshLive())
-        return failed<LiveChange>(*refused);
-    const auto chosen = m_table.byId(versionId);
-    if (!chosen)
-        return failed<LiveChange>(chosen.error());
-    if (!chosen.value())
-        return failed<LiveChange>(QStringLiteral("There is no database version %1.").arg(versionId));
-    if (chosen.value()->sha256 == m_liveSha256) {
-        const auto live = liveVersion();
-        if (!live)
-            return failed<LiveChange>(live.error());
-        return LiveChange{live.value().value_or(*chosen.value()), false, 0, 0};
-    }
-    const QString kept = m_locations.versionFile(chosen.value()->sha256);
-    const std::optional<QByteArray> bytes = readWhole(kept);
-    if (!bytes || Sha256Hex(*bytes) != chosen.value()->sha256)
-        return failed<LiveChange>(KeptVersionFiles::missingOrDamaged(*chosen.value(), kept));
-    return writeLive(*bytes, VersionSource::Restored, versionId);
+    return changeLive([&]() -> HistoryResult<Replacement> {
+        using Result = HistoryResult<Replacement>;
+        const auto chosen = m_table.byId(versionId);
+        if (!chosen)
+            return Result::failure(chosen.error());
+        if (!chosen.value())
+            return Result::failure(QStringLiteral("There is no database version %1.").arg(versionId));
+        if (chosen.value()->sha256 == m_liveSha256) {
+            const auto live = m_table.newestWithSha256(m_liveSha256);
+            if (!live)
+                return Result::failure(live.error());
+            LiveChange already{live.value().value_or(*chosen.value()), false, 0, 0};
+            already.version.live = true;
+            return Replacement{already};
+        }
+        const QString kept = m_locations.versionFile(chosen.value()->sha256);
+        const std::optional<QByteArray> bytes = readWhole(kept);
+        if (!bytes || Sha256Hex(*bytes) != chosen.value()->sha256)
+            return Result::failure(KeptVersionFiles::missingOrDamaged(*chosen.value(), kept));
+        return Replacement{NewBytes{*bytes, VersionSource::Restored, versionId}};
+    });
 }
 
 HistoryResult<PrunePlan> DatabaseStore::prunePlan(int failedRuns)
@@ -387,8 +499,8 @@ HistoryResult<PrunePlan> DatabaseStore::prunePlan(int failedRuns)
         return failed<PrunePlan>(*refused);
     const std::optional<EngineList> list = EngineList::load(m_locations.liveFile);
     if (!list)
-        return failed<PrunePlan>(QStringLiteral("There is no engine database to prune: %1 cannot be read.")
-                                     .arg(QDir::toNativeSeparators(m_locations.liveFile)));
+        return failed<PrunePlan>(QStringLiteral("There is no engine database to prune: %1.")
+                                     .arg(EngineList::unreadable(m_locations.liveFile)));
     const auto dead = DeadPages::find(*m_history, failedRuns);
     if (!dead)
         return failed<PrunePlan>(dead.error());
@@ -412,20 +524,23 @@ HistoryResult<LiveChange> DatabaseStore::applyPrune(const PrunePlan &plan)
 {
     if (plan.entries.isEmpty())
         return failed<LiveChange>(QStringLiteral("There is nothing to prune."));
-    if (auto refused = refreshLive())
-        return failed<LiveChange>(*refused);
-    const std::optional<EngineList> list = EngineList::load(m_locations.liveFile);
-    if (!list || list->sha256() != plan.liveSha256)
-        return failed<LiveChange>(QStringLiteral("%1 has changed since the pages to prune were chosen; choose them "
-                                                 "again.")
-                                      .arg(QDir::toNativeSeparators(m_locations.liveFile)));
-    QSet<QString> removed;
-    for (const PruneProposal &proposal : plan.entries)
-        removed.insert(proposal.address);
-    const auto parent = liveVersionId();
-    if (!parent)
-        return failed<LiveChange>(parent.error());
-    return writeLive(PrunedDatabase::textWithout(*list, removed), VersionSource::Pruned, parent.value());
+    return changeLive([&]() -> HistoryResult<Replacement> {
+        using Result = HistoryResult<Replacement>;
+        // The bytes as they are now, not as they were when the plan was made.
+        const std::optional<EngineList> list = EngineList::load(m_locations.liveFile);
+        if (!list || list->sha256() != plan.liveSha256)
+            return Result::failure(QStringLiteral("%1 has changed since the pages to prune were chosen; choose them "
+                                                  "again.")
+                                       .arg(QDir::toNativeSeparators(m_locations.liveFile)));
+        QSet<QString> removed;
+        for (const PruneProposal &proposal : plan.entries)
+            removed.insert(proposal.address);
+        const auto parent = liveVersionId();
+        if (!parent)
+            return Result::failure(parent.error());
+        return Replacement{
+            NewBytes{PrunedDatabase::textWithout(*list, removed), VersionSource::Pruned, parent.value()}};
+    });
 }
 
 HistoryResult<ImportPreview> DatabaseStore::importPreview(const QString &file)
@@ -435,16 +550,45 @@ HistoryResult<ImportPreview> DatabaseStore::importPreview(const QString &file)
 
 HistoryResult<LiveChange> DatabaseStore::import(const ImportPreview &preview)
 {
-    if (auto refused = refreshLive())
-        return failed<LiveChange>(*refused);
-    return writeLive(preview.bytes, VersionSource::Imported, std::nullopt);
+    return replaceLive(preview.bytes, VersionSource::Imported);
+}
+
+std::optional<QString> DatabaseStore::exportRefusal(const QString &file) const
+{
+    if (file.isEmpty())
+        return QStringLiteral("Cannot export the engine database: no file was named.");
+    const QString shown = QDir::toNativeSeparators(file);
+    const auto refused = [&shown](const QString &reason) {
+        return QStringLiteral("Cannot export the engine database to %1: %2.").arg(shown, reason);
+    };
+    if (m_locations.holds(file))
+        return refused(QStringLiteral("it is in Velocast's own data folder, where only Velocast writes"));
+    const QFileInfo target(file);
+    // The type of what a link points to counts: writing through a link to a device replaces it.
+    if (target.exists()) {
+        if (target.isDir())
+            return refused(QStringLiteral("it is a folder"));
+        if (!target.isFile())
+            return refused(QStringLiteral("it is not a regular file"));
+        return std::nullopt;
+    }
+    if (target.isSymLink())
+        return refused(QStringLiteral("it is a link to a file that does not exist"));
+    if (!QFileInfo(target.absolutePath()).isDir())
+        return refused(
+            QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
+    return std::nullopt;
 }
 
 std::optional<QString> DatabaseStore::exportTo(const QString &file) const
 {
+    if (auto refused = exportRefusal(file))
+        return refused;
     const std::optional<QByteArray> bytes = readWhole(m_locations.liveFile);
     if (!bytes)
-        return QStringLiteral("There is no engine database to export: %1 cannot be read.")
-            .arg(QDir::toNativeSeparators(m_locations.liveFile));
-    return writeFile(file, *bytes);
+        return QStringLiteral("There is no engine database to export: %1.")
+            .arg(EngineList::unreadable(m_locations.liveFile));
+    if (const auto reason = SafeFile::write(file, *bytes))
+        return QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(file), *reason);
+    return std::nullopt;
 }

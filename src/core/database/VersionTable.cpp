@@ -116,18 +116,38 @@ HistoryResult<qint64> VersionTable::insert(const DatabaseVersion &version)
     return query.lastInsertId().toLongLong();
 }
 
-HistoryResult<QStringList> VersionTable::retain(int keep, const QString &liveSha256)
+HistoryResult<QSet<QString>> VersionTable::allSha256() const
+{
+    using Result = HistoryResult<QSet<QString>>;
+    QSqlQuery query(m_database->connection());
+    query.setForwardOnly(true);
+    if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT DISTINCT sha256 FROM database_versions")))
+        return Result::failure(*refused);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the engine database versions")))
+        return Result::failure(*refused);
+    QSet<QString> digests;
+    while (query.next())
+        digests.insert(query.value(0).toString());
+    return digests;
+}
+
+HistoryResult<QStringList> VersionTable::retain(int keep, QStringList spared)
 {
     using Result = HistoryResult<QStringList>;
+    // A NULL in the list would make NOT IN unknown for every row.
+    spared.removeAll(QString());
+    const QString sparedValues = QStringList(spared.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     const QSqlDatabase database = m_database->connection();
     QSqlQuery doomed(database);
     doomed.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(doomed, QStringLiteral("SELECT DISTINCT sha256 FROM database_versions "
                                                                   "WHERE id NOT IN (SELECT id FROM database_versions "
-                                                                  "ORDER BY id DESC LIMIT ?) AND sha256 IS NOT ?")))
+                                                                  "ORDER BY id DESC LIMIT ?) AND sha256 NOT IN (%1)")
+                                                       .arg(sparedValues)))
         return Result::failure(*refused);
     doomed.addBindValue(keep);
-    doomed.addBindValue(liveSha256);
+    for (const QString &sha256 : std::as_const(spared))
+        doomed.addBindValue(sha256);
     if (auto refused = HistorySql::exec(doomed, QStringLiteral("Cannot find the versions beyond the newest")))
         return Result::failure(*refused);
     QStringList candidates;
@@ -140,10 +160,12 @@ HistoryResult<QStringList> VersionTable::retain(int keep, const QString &liveSha
     QSqlQuery remove(database);
     if (auto refused = HistorySql::prepare(remove, QStringLiteral("DELETE FROM database_versions WHERE id NOT IN "
                                                                   "(SELECT id FROM database_versions ORDER BY id "
-                                                                  "DESC LIMIT ?) AND sha256 IS NOT ?")))
+                                                                  "DESC LIMIT ?) AND sha256 NOT IN (%1)")
+                                                       .arg(sparedValues)))
         return Result::failure(*refused);
     remove.addBindValue(keep);
-    remove.addBindValue(liveSha256);
+    for (const QString &sha256 : std::as_const(spared))
+        remove.addBindValue(sha256);
     if (auto refused = HistorySql::exec(remove, QStringLiteral("Cannot remove the oldest database versions")))
         return Result::failure(*refused);
 

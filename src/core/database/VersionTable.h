@@ -5,6 +5,7 @@
 #include "core/history/HistoryResult.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -34,9 +35,12 @@ public:
 
     // Adds the row (its id is ignored) and returns the new id.
     HistoryResult<qint64> insert(const DatabaseVersion &version);
-    // Removes all but the newest keep rows and those holding liveSha256, and returns the
-    // digests no row holds any longer: their files can go once the removal is committed.
-    HistoryResult<QStringList> retain(int keep, const QString &liveSha256);
+    // Removes all but the newest keep rows and those holding one of the spared digests, and
+    // returns the digests no row holds any longer: their files can go once the removal is
+    // committed.
+    HistoryResult<QStringList> retain(int keep, QStringList spared);
+    // Every digest a row holds.
+    HistoryResult<QSet<QString>> allSha256() const;
 
     HistoryResult<std::optional<LiveStamp>> liveStamp() const;
     // Records what lot.vl holds now. When that is other bytes than it held before, the newest

@@ -3,15 +3,16 @@
 #include "core/files/CodePage.h"
 #include "core/files/Sha256.h"
 #include "core/update/DatabaseFilePath.h"
+#include "core/update/DatabaseSizeLimit.h"
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include <fcntl.h>
@@ -151,13 +152,23 @@ void EngineList::release()
 
 QString EngineList::at(qsizetype index) const
 {
+    return decode(bytesAt(index));
+}
+
+QByteArrayView EngineList::bytesAt(qsizetype index) const
+{
     const Field &field = m_fields[std::size_t(index)];
+    return QByteArrayView(m_data + field.begin, field.length);
+}
+
+QString EngineList::decode(QByteArrayView bytes) const
+{
     if (m_windows1252)
-        return fromWindows1252(m_data + field.begin, field.length);
+        return fromWindows1252(bytes.data(), bytes.size());
     // Only the mark at the start of the file is dropped; one that starts a later field is a
     // character of that address, which QString::fromUtf8 would drop too.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(QByteArrayView(m_data + field.begin, field.length));
+    return utf8.decode(bytes);
 }
 
 qsizetype EngineList::memoryUsed() const
@@ -166,12 +177,23 @@ qsizetype EngineList::memoryUsed() const
     return text + qsizetype(m_fields.capacity() * sizeof(Field));
 }
 
+void EngineList::forEachEntry(QByteArray text, const EntryVisitor &visit)
+{
+    EngineList list;
+    list.m_owned = std::move(text);
+    list.m_data = list.m_owned.data();
+    list.m_size = list.m_owned.size();
+    list.readEncoding();
+    list.parseFields(
+        [&list, &visit](quint32 begin, quint32 length) { visit(QByteArrayView(list.m_data + begin, length), list); });
+}
+
 // A field with quotes is assembled over its own bytes: quotes are dropped and toggle
 // protection, and blanks outside them at either end are dropped. The result is never longer
 // than the bytes it comes from, so it fits where it stood. Quotes protect commas only: were
 // they to protect line ends too, one stray quote would join every later line into one bad
 // address, and none of those pages would be posted to.
-char *EngineList::appendQuotedField(char *p, const char *end)
+char *EngineList::assembleQuotedField(char *p, const char *end, quint32 &length)
 {
     char *const begin = p;
     char *out = p;
@@ -191,7 +213,7 @@ char *EngineList::appendQuotedField(char *p, const char *end)
         if (inQuotes || cls != Blank)
             keep = out;
     }
-    m_fields.push_back({quint32(begin - m_data), quint32(keep - begin)});
+    length = quint32(keep - begin);
     return p;
 }
 
@@ -234,6 +256,17 @@ std::optional<EngineList> EngineList::load(const QString &path)
     return list;
 }
 
+QString EngineList::unreadable(const QString &path)
+{
+    struct stat info {
+    };
+    const QString shown = QDir::toNativeSeparators(path);
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_size > MaximumDatabaseBytes)
+        return QStringLiteral("%1 is larger than %2 MiB").arg(shown).arg(MaximumDatabaseBytes / (1024 * 1024));
+    return QStringLiteral("%1 cannot be read").arg(shown);
+}
+
 // The whole file is copied in, never mapped: a mapping of lot.vl would show a file rewritten
 // in place to the rest of the run as slices of the new bytes at the old offsets, and would end
 // the program with SIGBUS once the file was cut shorter.
@@ -241,7 +274,7 @@ bool EngineList::readFile(int fd)
 {
     struct stat info {
     };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > std::numeric_limits<quint32>::max())
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaximumDatabaseBytes)
         return false;
     if (info.st_size == 0)
         return true;
@@ -274,6 +307,14 @@ void EngineList::splitText()
 {
     // Taken now: splitting assembles quoted fields over the text's own bytes.
     m_sha256 = Sha256Hex(QByteArrayView(m_data, m_size));
+    readEncoding();
+    // A typical line of about 40 bytes gives the guess for the number of fields.
+    m_fields.reserve(std::size_t(m_size / 32 + 1));
+    parseFields([this](quint32 begin, quint32 length) { m_fields.push_back({begin, length}); });
+}
+
+void EngineList::readEncoding()
+{
     // The mark tells how the text is written; it is no part of the first address.
     if (QByteArrayView(m_data, m_size).startsWith(Utf8ByteOrderMark)) {
         m_data += Utf8ByteOrderMark.size();
@@ -282,13 +323,10 @@ void EngineList::splitText()
     // Decided for the whole file, as for submission files: an address of a Windows-1252 file
     // whose bytes happen to form UTF-8 still reads as Windows-1252.
     m_windows1252 = !QByteArrayView(m_data, m_size).isValidUtf8();
-    parseFields();
 }
 
-void EngineList::parseFields()
+template<typename AddField> void EngineList::parseFields(AddField &&addField)
 {
-    // A typical line of about 40 bytes gives the guess for the number of fields.
-    m_fields.reserve(std::size_t(m_size / 32 + 1));
     char *const data = m_data;
     char *const end = data + m_size;
     char *p = data;
@@ -299,14 +337,16 @@ void EngineList::parseFields()
         while (p < end && classOf(*p) <= Blank)
             ++p;
         if (p < end && *p == '"') {
-            p = appendQuotedField(start, end);
+            quint32 length = 0;
+            p = assembleQuotedField(start, end, length);
+            addField(quint32(start - data), length);
         } else {
             char *last = p;
             while (start < last && classOf(*start) == Blank)
                 ++start;
             while (last > start && classOf(last[-1]) == Blank)
                 --last;
-            m_fields.push_back({quint32(start - data), quint32(last - start)});
+            addField(quint32(start - data), quint32(last - start));
         }
         if (p == end)
             break;
@@ -314,7 +354,7 @@ void EngineList::parseFields()
             ++p;
             // A comma at the very end still announces one more, empty, field.
             if (p == end)
-                m_fields.push_back({quint32(p - data), 0});
+                addField(quint32(p - data), 0);
             continue;
         }
         // A line end; CR LF counts as one.

@@ -4,7 +4,6 @@
 #include "core/settings/TransferSettings.h"
 #include "core/shell/Endpoints.h"
 #include "core/submission/Inet.h"
-#include "core/update/DatabaseFilePath.h"
 
 #include <QDir>
 
@@ -48,29 +47,36 @@ Fetched fetch(Inet &inet)
     return fetched;
 }
 
-Result store(const QByteArray &body)
+Result store(const QByteArray &body, const DatabaseWriteLock::WaitNotice &lockWaitNotice)
 {
-    // Opened before lot.vl is replaced, so that a lot.vl it has not seen yet is kept as 'found'.
-    auto versions = DatabaseStore::open();
-    const QString path = DatabaseFilePath();
-    if (const std::optional<QString> reason = SafeFile::write(path, body))
-        return failed(QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(path), *reason));
+    const DatabaseLocations locations = DatabaseLocations::standard();
+    const auto held = DatabaseWriteLock::take(locations, lockWaitNotice);
+    if (!held)
+        return failed(held.error());
+    // Opened under the lock and before lot.vl is replaced, so that a lot.vl it has not seen yet
+    // is kept as 'found'; the new version is kept before lot.vl is written.
+    auto versions = DatabaseStore::open(locations);
+    auto kept = versions ? versions.value().keep(body, VersionSource::Download, held.value())
+                         : HistoryResult<LiveChange>::failure(versions.error());
+    if (const std::optional<QString> reason = SafeFile::write(locations.liveFile, body))
+        return failed(
+            QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(locations.liveFile), *reason));
     Result result;
-    auto recorded = versions ? versions.value().recordLive(body, VersionSource::Download)
-                             : HistoryResult<LiveChange>::failure(versions.error());
-    if (recorded)
-        result.change = recorded.value();
-    else
-        result.versionProblem = QStringLiteral("The new database was not kept as a version: %1").arg(recorded.error());
+    if (kept) {
+        versions.value().markWritten(kept.value());
+        result.change = kept.value();
+    } else {
+        result.versionProblem = QStringLiteral("The new database was not kept as a version: %1").arg(kept.error());
+    }
     return result;
 }
 
-Result run(Inet &inet)
+Result run(Inet &inet, const DatabaseWriteLock::WaitNotice &lockWaitNotice)
 {
     const Fetched fetched = fetch(inet);
     if (!fetched.body)
         return failed(fetchFailure(fetched.outcome));
-    return store(*fetched.body);
+    return store(*fetched.body, lockWaitNotice);
 }
 
 std::optional<QString> statusText(int state, int responseCode, const QString &responseInfo)

@@ -41,12 +41,13 @@ QString sourceAddress();
 // component may be destroyed while this waits; it is not touched again.
 Fetched fetch(Inet &inet);
 
-// Puts the body in place of lot.vl through the crash-safe write, so that a failure leaves
-// an existing lot.vl as it was, and keeps it as a 'download' version.
-Result store(const QByteArray &body);
+// Keeps the body as a 'download' version and then puts it in place of lot.vl through the
+// crash-safe write, so that a failure leaves an existing lot.vl as it was; all of it under the
+// engine database's write lock, which may be waited for (lockWaitNotice is then called).
+Result store(const QByteArray &body, const DatabaseWriteLock::WaitNotice &lockWaitNotice = {});
 
 // Fetch, then store; an existing lot.vl stays as it was on any failure.
-Result run(Inet &inet);
+Result run(Inet &inet, const DatabaseWriteLock::WaitNotice &lockWaitNotice = {});
 
 // The status line for a state of the component; nothing where the line stays as it is.
 std::optional<QString> statusText(int state, int responseCode, const QString &responseInfo);

@@ -407,6 +407,10 @@ void EngineDatabaseWindow::exportFile()
     const std::optional<QString> path = m_fileDialog->askSave();
     if (!path)
         return;
+    if (const std::optional<QString> refused = m_store->exportRefusal(*path)) {
+        MessageBox::show(this, *refused, QMessageBox::Warning);
+        return;
+    }
     if (QFileInfo::exists(*path)
         && !MessageBox::ask(this, QStringLiteral("%1 already exists.\n\nReplace it with the engine database?")
                                       .arg(QDir::toNativeSeparators(*path))))

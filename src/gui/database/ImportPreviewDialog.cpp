@@ -34,6 +34,12 @@ QString counted(qint64 count, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
+// Said when the examples are not all of them.
+QString firstShown(const QStringList &examples, qint64 count)
+{
+    return count > examples.size() ? QStringLiteral(", the first %1 shown").arg(examples.size()) : QString();
+}
+
 } // namespace
 
 ImportPreviewDialog::ImportPreviewDialog(const ImportPreview &preview, QWidget *parent)
@@ -59,13 +65,15 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview &preview, QWidget *
     const QString others =
         preview.otherEntries.isEmpty()
             ? QStringLiteral("Entries that are not http:// or https:// addresses: none")
-            : QStringLiteral("&Entries that are not http:// or https:// addresses (%1); a run ends each in an error:")
-                  .arg(preview.otherEntries.size());
+            : QStringLiteral("&Entries that are not http:// or https:// addresses (%1); a run ends each in an error%2:")
+                  .arg(preview.otherEntryCount)
+                  .arg(firstShown(preview.otherEntries, preview.otherEntryCount));
     const QString repeats = preview.duplicates.isEmpty()
                                 ? QStringLiteral("Duplicates: none")
-                                : QStringLiteral("&Duplicates, each shown once (%1; %2):")
-                                      .arg(counted(preview.duplicates.size(), "entry", "entries"),
-                                           counted(preview.repeatedEntries, "repeat", "repeats"));
+                                : QStringLiteral("&Duplicates, each shown once (%1; %2)%3:")
+                                      .arg(counted(preview.duplicateCount, "entry", "entries"),
+                                           counted(preview.repeatedEntries, "repeat", "repeats"),
+                                           firstShown(preview.duplicates, preview.duplicateCount));
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *import = buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);

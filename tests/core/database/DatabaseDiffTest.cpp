@@ -22,6 +22,12 @@ TEST(DatabaseDiffTest, ComparesEntriesAsSetsAndListsThemInFileOrder)
         {"each change once", "a\r\na\r\n", "b\r\nb\r\nb\r\n", {"b"}, {"a"}},
         {"entries as a run reads them", "\"a,b\"\r\n", " a , b \r\n", {"a", "b"}, {"a,b"}},
         {"case counts", "http://A.example\r\n", "http://a.example\r\n", {"http://a.example"}, {"http://A.example"}},
+        // One list in Windows-1252, the other in UTF-8: the same text in other bytes is no change.
+        {"encodings", "http://caf\xe9.example\r\nhttp://b.example\r\n", "http://caf\xc3\xa9.example\r\n", {},
+         {"http://b.example"}},
+        {"both in Windows-1252", "http://caf\xe9.example\r\nhttp://\x81.example\r\n",
+         "http://\x81.example\r\nhttp://na\xefve.example\r\n", {"http://na\u00efve.example"},
+         {"http://caf\u00e9.example"}},
     };
     for (const DiffCase &c : cases) {
         const EngineList older = EngineList::parse(c.older);

@@ -28,6 +28,29 @@ TEST_F(DatabaseImportTest, ThePreviewCountsWhatARunWouldMeet)
     EXPECT_EQ(preview.value().repeatedEntries, 3);
 }
 
+TEST_F(DatabaseImportTest, ThePreviewCountsEveryEntryAndKeepsOnlyTheExamplesItShows)
+{
+    // 250 entries that are no web address, of which the first 120 stand twice.
+    QByteArray own = "http://a.example/";
+    for (int entry = 0; entry < 250; ++entry)
+        own += ",bad" + QByteArray::number(entry);
+    for (int entry = 0; entry < 120; ++entry)
+        own += "\r\n\"bad" + QByteArray::number(entry) + "\"";
+    const auto preview = DatabaseStore::importPreview(writeOwnFile("own.txt", own));
+    ASSERT_TRUE(preview.ok()) << preview.error().toStdString();
+    EXPECT_EQ(preview.value().entries, 371);
+    EXPECT_EQ(preview.value().webAddresses, 1);
+    EXPECT_EQ(preview.value().otherEntryCount, 370);
+    EXPECT_EQ(preview.value().duplicateCount, 120);
+    EXPECT_EQ(preview.value().repeatedEntries, 120);
+    ASSERT_EQ(preview.value().otherEntries.size(), ImportPreview::ShownExamples);
+    ASSERT_EQ(preview.value().duplicates.size(), ImportPreview::ShownExamples);
+    for (int entry = 0; entry < ImportPreview::ShownExamples; ++entry) {
+        EXPECT_EQ(preview.value().otherEntries[entry], QStringLiteral("bad%1").arg(entry));
+        EXPECT_EQ(preview.value().duplicates[entry], QStringLiteral("bad%1").arg(entry));
+    }
+}
+
 TEST_F(DatabaseImportTest, ImportStoresTheBytesUnchangedAsLotVlAndAsAVersion)
 {
     writeLive(listOf({page(1)}));

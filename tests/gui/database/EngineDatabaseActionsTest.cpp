@@ -1,4 +1,5 @@
 #include "EngineDatabaseFixture.h"
+#include "core/files/Sha256.h"
 
 #include "gui/database/ImportPreviewDialog.h"
 #include "gui/database/ProposalsModel.h"
@@ -303,4 +304,33 @@ TEST_F(EngineDatabaseActions, ExportWritesTheLiveBytesAndAsksBeforeReplacingAFil
         EXPECT_TRUE(messages.texts().constLast().contains(QDir::toNativeSeparators(target)));
         EXPECT_EQ(fileBytes(target), replace ? live : QByteArray("mine"));
     }
+}
+
+TEST_F(EngineDatabaseActions, ExportRefusesTheDataFolderAndAFolderWithoutAsking)
+{
+    const QByteArray live = "http://ffa1.example/\r\n";
+    recordLive(live);
+    const QString kept = locations.versionFile(Sha256Hex(live));
+    QDir().mkpath(TestEnvironment::home() + QStringLiteral("/a folder"));
+    openWindow();
+    const struct {
+        QString target;
+        const char *reason;
+    } cases[] = {
+        {kept, "it is in Velocast's own data folder, where only Velocast writes"},
+        {locations.liveFile, "it is in Velocast's own data folder, where only Velocast writes"},
+        {TestEnvironment::home() + QStringLiteral("/a folder"), "it is a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const qsizetype before = messages.messages().size();
+        files.chooseNext(c.target);
+        button("exportButton")->click();
+        ASSERT_EQ(messages.messages().size(), before + 1) << "refused, not asked";
+        EXPECT_EQ(messages.messages().constLast().icon, QMessageBox::Warning);
+        EXPECT_TRUE(messages.texts().constLast().contains(QLatin1String(c.reason)))
+            << messages.texts().constLast().toStdString();
+    }
+    EXPECT_EQ(fileBytes(kept), live);
+    EXPECT_EQ(fileBytes(locations.liveFile), live);
 }

@@ -42,13 +42,11 @@ protected:
     // version from that source. The version's id.
     qint64 recordLive(const QByteArray &bytes, VersionSource source = VersionSource::Download) const
     {
-        // Opened first, as the download opens it: a lot.vl it had not seen would be 'found'.
         auto store = DatabaseStore::open(locations);
         EXPECT_TRUE(store.ok()) << store.error().toStdString();
         if (!store)
             return 0;
-        TestEnvironment::writeFile(locations.liveFile, bytes);
-        const auto change = store.value().recordLive(bytes, source);
+        const auto change = store.value().replaceLive(bytes, source);
         EXPECT_TRUE(change.ok()) << change.error().toStdString();
         return change ? change.value().version.id : 0;
     }
