@@ -18,9 +18,11 @@
 #include "core/submission/SiteValidation.h"
 #include "core/submission/SubmissionRun.h"
 #include "core/update/DatabaseFilePath.h"
+#include "core/update/DatabaseSizeLimit.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -182,6 +184,12 @@ int Submit::execute(const QStringList &arguments)
     if (!parent) {
         const QString path = parser.isSet(DatabaseOption) ? parser.value(DatabaseOption) : DatabaseFilePath();
         targets = LoadEngineList(path);
+        if (!targets && QFileInfo(path).isFile() && QFileInfo(path).size() > MaximumDatabaseBytes) {
+            Console::err(QStringLiteral("The engine database %1; it is not read, so there is nowhere to submit "
+                                        "your site.\n")
+                             .arg(EngineList::unreadable(path)));
+            return ExitStatus::NoDatabase;
+        }
         if (!targets || targets->isEmpty()) {
             Console::err(QStringLiteral("The engine database %1 is missing or empty, so there is nowhere to submit "
                                         "your site.\nRun \"velocast-cli update-database\" to download it, then submit "

@@ -1,6 +1,9 @@
 #include "CliFixture.h"
 #include "core/shell/ApplicationInfo.h"
 #include "core/submission/SiteValidation.h"
+#include "core/update/DatabaseSizeLimit.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,17 @@ TEST_F(CliCommandLineTest, MissingDatabaseSaysHowToDownloadIt)
                                            + detailOptions(goodDetails()));
     EXPECT_EQ(elsewhere.exitCode, 3);
     EXPECT_TRUE(elsewhere.err.contains("none.vl")) << elsewhere.err.toStdString();
+
+    // A list over the size limit is there, so "missing or empty" would send the user looking
+    // for the wrong fault.
+    const QString huge = TestEnvironment::home() + "/huge.vl";
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(MaximumDatabaseBytes + 1));
+    file.close();
+    const auto tooLarge = CliProcess::run(QStringList{"submit", "--database", huge} + detailOptions(goodDetails()));
+    EXPECT_EQ(tooLarge.exitCode, 3);
+    EXPECT_TRUE(tooLarge.err.contains("huge.vl is larger than 64 MiB")) << tooLarge.err.toStdString();
+    EXPECT_FALSE(tooLarge.err.contains("missing or empty")) << tooLarge.err.toStdString();
 }
 
 } // namespace
