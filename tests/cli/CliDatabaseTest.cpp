@@ -47,21 +47,6 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         return jsonLines(result.out);
     }
-
-    QByteArray pages(std::initializer_list<int> numbers) const
-    {
-        QByteArray text;
-        for (int page : numbers)
-            text += pageAddress(page).toUtf8() + "\r\n";
-        return text;
-    }
-
-    static QString ownFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = TestEnvironment::home() + QLatin1Char('/') + name;
-        TestEnvironment::writeFile(path, bytes);
-        return path;
-    }
 };
 
 TEST_F(CliDatabaseTest, TwoDownloadsOfDifferentListsAreTwoVersionsAndTheirDiff)

@@ -40,21 +40,6 @@ protected:
     static QByteArray liveBytes() { return readFile(locations().liveFile); }
     static void placeByHand(const QByteArray &bytes) { TestEnvironment::writeFile(locations().liveFile, bytes); }
 
-    QByteArray pages(std::initializer_list<int> numbers) const
-    {
-        QByteArray text;
-        for (int page : numbers)
-            text += pageAddress(page).toUtf8() + "\r\n";
-        return text;
-    }
-
-    static QString ownFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = TestEnvironment::home() + QLatin1Char('/') + name;
-        TestEnvironment::writeFile(path, bytes);
-        return path;
-    }
-
     static CliProcess::Result run(const QStringList &arguments)
     {
         const auto result = CliProcess::run(arguments);

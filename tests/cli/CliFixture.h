@@ -40,12 +40,26 @@ protected:
     static std::string pagePath(int page) { return "/ffa/" + std::to_string(page) + "/links.cgi"; }
     QString pageAddress(int page) const { return SandboxEndpoints::url(server, pagePath(page)); }
 
-    void writeDatabase(std::initializer_list<int> pages) const
+    // An engine database of the chosen pages, one address a line as the vendor writes it.
+    QByteArray pages(std::initializer_list<int> numbers) const
     {
         QByteArray text;
-        for (int page : pages)
+        for (int page : numbers)
             text += pageAddress(page).toUtf8() + "\r\n";
-        TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", text);
+        return text;
+    }
+
+    void writeDatabase(std::initializer_list<int> numbers) const
+    {
+        TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", pages(numbers));
+    }
+
+    // A file of the user's own, outside the program's folders.
+    static QString ownFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = TestEnvironment::home() + QLatin1Char('/') + name;
+        TestEnvironment::writeFile(path, bytes);
+        return path;
     }
 
     std::vector<SandboxServer::Request> ffaRequests() const
