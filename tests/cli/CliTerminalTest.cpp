@@ -65,26 +65,39 @@ private:
 
 class CliTerminalTest : public CliFixture
 {
+protected:
+    struct OnTerminal {
+        CliProcess::Result result;
+        QByteArray terminalText;
+    };
+
+    // Runs velocast-cli with standard error on a terminal of the given width and standard output
+    // on a pipe, reading the terminal all along.
+    static OnTerminal runWithTerminal(unsigned short columns, const QStringList &arguments)
+    {
+        PseudoTerminal terminal(columns);
+        CliProcess process;
+        const int slave = terminal.slave();
+        process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
+        process.start(arguments);
+        terminal.closeSlave();
+        EXPECT_TRUE(TestEnvironment::waitUntil(
+            [&] {
+                terminal.drain();
+                return !process.isRunning();
+            },
+            60s));
+        auto result = process.waitForEnd();
+        return {std::move(result), terminal.drain()};
+    }
 };
 
 TEST_F(CliTerminalTest, ProgressIsOneLineRedrawnToFitTheTerminalAndErasedAtTheEnd)
 {
     writeDatabase({1, 2, 3});
     constexpr int Columns = 80;
-    PseudoTerminal terminal(Columns);
-    CliProcess process;
-    const int slave = terminal.slave();
-    process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
-    process.start(QStringList{"submit", "--json"} + detailOptions(goodDetails()));
-    terminal.closeSlave();
-    ASSERT_TRUE(TestEnvironment::waitUntil(
-        [&] {
-            terminal.drain();
-            return !process.isRunning();
-        },
-        60s));
-    const auto result = process.waitForEnd();
-    const QByteArray text = terminal.drain();
+    const auto [result, text] = runWithTerminal(Columns,
+                                                QStringList{"submit", "--json"} + detailOptions(goodDetails()));
     EXPECT_EQ(result.exitCode, 0) << text.toStdString();
     // Standard output is a pipe and carries the results only.
     EXPECT_EQ(jsonLines(result.out).size(), 4);
@@ -126,20 +139,7 @@ TEST_F(CliTerminalTest, ControlCharactersReachATerminalOnlyEscaped)
     const QByteArray address = pageAddress(1).toUtf8() + "?" + hostile;
     TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", address + "\r\n");
 
-    PseudoTerminal terminal(200);
-    CliProcess process;
-    const int slave = terminal.slave();
-    process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
-    process.start(QStringList{"submit"} + detailOptions(goodDetails()));
-    terminal.closeSlave();
-    ASSERT_TRUE(TestEnvironment::waitUntil(
-        [&] {
-            terminal.drain();
-            return !process.isRunning();
-        },
-        60s));
-    process.waitForEnd();
-    const QByteArray progress = terminal.drain();
+    const QByteArray progress = runWithTerminal(200, QStringList{"submit"} + detailOptions(goodDetails())).terminalText;
     EXPECT_TRUE(progress.contains(shown)) << progress.toStdString();
 
     const QString importFile = TestEnvironment::home() + QStringLiteral("/import.vl");
