@@ -3,9 +3,9 @@
 // waits for is opening the versions (lot.vl unchanged: its size and time are checked, no
 // more), making the plan (the history's query and the walk over lot.vl) and applying it
 // (writing lot.vl and its kept copy, with the change counted against the version before).
-#include "core/database/DatabaseStore.h"
-#include "core/files/SafeFile.h"
 #include "core/history/RunLedger.h"
+#include "core/storage/SafeFile.h"
+#include "core/versions/DatabaseStore.h"
 
 #include <benchmark/benchmark.h>
 

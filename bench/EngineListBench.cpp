@@ -8,7 +8,7 @@
 // list makes, against AnchorMapFileThenScan. The other two show why the list's memory is
 // populated as 2 MiB pages: fresh 4 KiB pages, faulted in one by one by the copy or in bulk
 // before it, cost several times the whole rest of the load on this kind of VM.
-#include "core/submission/EngineList.h"
+#include "core/enginelist/EngineList.h"
 
 #include <benchmark/benchmark.h>
 

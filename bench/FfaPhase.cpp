@@ -12,10 +12,10 @@
 //                                   time-out when given (wait_cpu.py's silent host)
 //   ffa_phase --slow-server MS N    N requests to an in-process server that answers after MS
 //                                   milliseconds; prints the run's CPU time over wall time
-#include "core/history/RunRecording.h"
-#include "core/submission/RequestBodies.h"
-#include "core/submission/SubmissionRun.h"
-#include "core/submission/SubmissionView.h"
+#include "core/run/RequestBodies.h"
+#include "core/run/SubmissionRun.h"
+#include "core/run/SubmissionView.h"
+#include "core/workflow/RunRecording.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // How much CPU the transfer component uses while a request waits on a slow server: the
 // component sleeps in the event loop until curl's socket or timer needs it, so the figure
 // should stay near zero. Runs a server on loopback in the same process; its threads sleep too.
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>

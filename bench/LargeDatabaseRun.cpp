@@ -2,10 +2,10 @@
 // the real controller reads lot.vl, posts to a server on loopback in the same process, and STOP!
 // ends the run after a few requests. Prints the file's size beside the list's own bytes and
 // the process's resident memory, with the same entries held as a QStringList as the anchor.
-#include "core/submission/EngineList.h"
-#include "core/submission/SubmissionRun.h"
-#include "core/submission/SubmissionView.h"
-#include "core/update/DatabaseFilePath.h"
+#include "core/enginelist/EngineList.h"
+#include "core/run/SubmissionRun.h"
+#include "core/run/SubmissionView.h"
+#include "core/storage/DatabaseFilePath.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>

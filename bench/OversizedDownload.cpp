@@ -1,8 +1,8 @@
 // How long the transfer component takes to refuse a download of 1 GiB, and what it costs in
 // memory: the server on loopback makes the body up as it sends it, once with its length
 // announced (refused at the headers) and once chunked (refused when 64 MiB have arrived).
-#include "core/submission/Inet.h"
-#include "core/submission/InetTransfer.h"
+#include "core/net/Inet.h"
+#include "core/net/InetTransfer.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 // outside (bench/wait_cpu.py): the real main window over the lot.vl and settings of the
 // environment's XDG folders, with its own 3-second pauses, from "Submit!" until the summary is
 // dismissed and the search-engine request has ended. Messages are printed instead of shown.
-#include "core/submission/SubmissionRun.h"
+#include "core/run/SubmissionRun.h"
 #include "gui/shell/FrmMain.h"
-#include "gui/shell/MessageBox.h"
 #include "gui/shell/Shell.h"
 #include "gui/submission/All_Done.h"
+#include "gui/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QPushButton>

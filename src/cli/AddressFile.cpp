@@ -1,7 +1,7 @@
 #include "cli/AddressFile.h"
 
 #include "core/indexnow/IndexNowBatches.h"
-#include "core/update/DatabaseSizeLimit.h"
+#include "core/storage/DatabaseSizeLimit.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "cli/IndexNow.h"
 #include "cli/Submit.h"
 #include "cli/UpdateDatabase.h"
-#include "core/shell/ApplicationInfo.h"
+#include "core/base/ApplicationInfo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "cli/Console.h"
 
-#include "core/files/TerminalText.h"
+#include "core/text/TerminalText.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Command.h"
-#include "core/database/DatabaseStore.h"
+#include "core/versions/DatabaseStore.h"
 
 #include <optional>
 #include <variant>

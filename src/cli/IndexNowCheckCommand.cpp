@@ -6,8 +6,8 @@
 #include "core/indexnow/IndexNowAddress.h"
 #include "core/indexnow/IndexNowKey.h"
 #include "core/indexnow/IndexNowKeyFileCheck.h"
+#include "core/net/Inet.h"
 #include "core/settings/TransferSettings.h"
-#include "core/submission/Inet.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "core/files/SafeFile.h"
 #include "core/indexnow/IndexNowKey.h"
 #include "core/indexnow/IndexNowSettings.h"
+#include "core/storage/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>

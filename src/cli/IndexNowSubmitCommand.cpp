@@ -9,7 +9,7 @@
 #include "core/indexnow/IndexNowAddress.h"
 #include "core/indexnow/IndexNowSubmission.h"
 #include "core/indexnow/SitemapCollector.h"
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 
 #include <QEventLoop>
 

@@ -2,8 +2,8 @@
 
 #include "cli/Console.h"
 #include "cli/JsonLine.h"
-#include "core/files/CsvField.h"
-#include "core/files/TerminalText.h"
+#include "core/text/CsvField.h"
+#include "core/text/TerminalText.h"
 
 #include <cmath>
 

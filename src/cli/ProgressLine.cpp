@@ -1,7 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/Console.h"
-#include "core/files/TerminalText.h"
+#include "core/text/TerminalText.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

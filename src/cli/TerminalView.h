@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/ProgressLine.h"
-#include "core/submission/SubmissionView.h"
+#include "core/run/SubmissionView.h"
 
 // The submission run's view on a terminal: the status text and the progress go to the
 // progress line, messages to standard error. Nothing waits for a person, so a message never

@@ -3,9 +3,9 @@
 #include "cli/Console.h"
 #include "cli/DatabaseCommand.h"
 #include "cli/ExitStatus.h"
-#include "core/submission/EngineList.h"
-#include "core/submission/Inet.h"
-#include "core/update/DatabaseDownload.h"
+#include "core/enginelist/EngineList.h"
+#include "core/net/Inet.h"
+#include "core/versions/DatabaseDownload.h"
 
 UpdateDatabase::UpdateDatabase()
     : Command(QStringLiteral("update-database"), QStringLiteral("Download the engine database."))

@@ -1,7 +1,7 @@
 #include "CliFixture.h"
-#include "core/shell/ApplicationInfo.h"
-#include "core/submission/SiteValidation.h"
-#include "core/update/DatabaseSizeLimit.h"
+#include "core/base/ApplicationInfo.h"
+#include "core/site/SiteValidation.h"
+#include "core/storage/DatabaseSizeLimit.h"
 
 #include <QFile>
 

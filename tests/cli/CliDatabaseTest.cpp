@@ -1,7 +1,7 @@
 #include "CliFixture.h"
-#include "core/database/DatabaseLocations.h"
-#include "core/files/Sha256.h"
-#include "core/update/DatabaseFilePath.h"
+#include "core/storage/DatabaseFilePath.h"
+#include "core/storage/DatabaseLocations.h"
+#include "core/text/Sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CliFixture.h"
-#include "core/database/DatabaseLocations.h"
-#include "core/files/Sha256.h"
+#include "core/storage/DatabaseLocations.h"
+#include "core/text/Sha256.h"
 #include "support/RecordedRuns.h"
 
 #include <gtest/gtest.h>

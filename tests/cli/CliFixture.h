@@ -4,7 +4,7 @@
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunHistory.h"
 #include "core/settings/ProgramSettings.h"
-#include "core/shell/SiteDetails.h"
+#include "core/site/SiteDetails.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
 #include "support/SentDetails.h"

@@ -1,5 +1,5 @@
 #include "CliFixture.h"
-#include "core/submission/RequestBodies.h"
+#include "core/run/RequestBodies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "CliFixture.h"
-#include "core/files/SubmissionFile.h"
 #include "core/history/TargetVerdict.h"
 #include "core/indexnow/IndexNowResponse.h"
-#include "core/submission/RequestBodies.h"
-#include "core/submission/SubmissionRun.h"
-#include "core/submission/SubmissionView.h"
+#include "core/run/RequestBodies.h"
+#include "core/run/SubmissionRun.h"
+#include "core/run/SubmissionView.h"
+#include "core/site/SubmissionFile.h"
 #include "support/SilentListener.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "CliFixture.h"
-#include "core/update/DatabaseFilePath.h"
+#include "core/storage/DatabaseFilePath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/files/CodePage.h"
-#include "core/submission/EngineList.h"
+#include "core/enginelist/EngineList.h"
+#include "core/text/CodePage.h"
 
 #include "FuzzSupport.h"
 

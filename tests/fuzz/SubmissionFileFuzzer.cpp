@@ -1,5 +1,5 @@
-#include "core/files/CodePage.h"
-#include "core/files/SubmissionFile.h"
+#include "core/site/SubmissionFile.h"
+#include "core/text/CodePage.h"
 
 #include "FuzzSupport.h"
 

@@ -2,10 +2,10 @@
 // pictures in the README always show the current windows. It drives the real windows against
 // the sandbox server on loopback: the database is downloaded, a site submitted and the
 // summary shown, as a person would. Usage: velocast-screenshots DIR
-#include "core/database/DatabaseStore.h"
+#include "core/enginelist/EngineList.h"
 #include "core/history/RunLedger.h"
-#include "core/submission/EngineList.h"
-#include "core/submission/SubmissionRun.h"
+#include "core/run/SubmissionRun.h"
+#include "core/versions/DatabaseStore.h"
 #include "gui/about/frmAbout.h"
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/database/ImportPreviewDialog.h"
@@ -14,11 +14,11 @@
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
-#include "gui/shell/MessageBox.h"
 #include "gui/shell/Shell.h"
 #include "gui/submission/All_Done.h"
 #include "gui/tools/MetaMaker.h"
 #include "gui/update/Update.h"
+#include "gui/widgets/MessageBox.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/MessageBox.h"
+#include "gui/widgets/MessageBox.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/SiteDetails.h"
+#include "core/site/SiteDetails.h"
 
 // Site details with the five fields a run checks and sends; the others keep their initial texts.
 inline SiteDetails sentDetails(const QString &title, const QString &url, const QString &email, const QString &category,

@@ -1,9 +1,9 @@
 #include "core/history/HistoryDatabase.h"
 
+#include "core/base/ApplicationInfo.h"
 #include "core/history/HistorySchema.h"
 #include "core/history/HistorySql.h"
 #include "core/history/InterruptedRuns.h"
-#include "core/shell/ApplicationInfo.h"
 
 #include <QDir>
 #include <QSqlQuery>

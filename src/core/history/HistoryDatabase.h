@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/history/HistoryResult.h"
+#include "core/base/HistoryResult.h"
 
 #include <QSqlDatabase>
 #include <QString>

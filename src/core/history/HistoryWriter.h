@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/history/HistoryResult.h"
+#include "core/base/HistoryResult.h"
 #include "core/history/RunStart.h"
 #include "core/history/RunVocabulary.h"
 #include "core/history/TargetRecord.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/HistoryResult.h"
 #include "core/history/HistoryDatabase.h"
-#include "core/history/HistoryResult.h"
 #include "core/history/RunStart.h"
 #include "core/history/RunVocabulary.h"
 #include "core/history/TargetRecord.h"

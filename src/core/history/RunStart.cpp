@@ -1,6 +1,6 @@
 #include "core/history/RunStart.h"
 
-#include "core/files/Sha256.h"
+#include "core/text/Sha256.h"
 
 QString RunStart::databaseDigest(QByteArrayView databaseText)
 {

@@ -1,6 +1,6 @@
 #include "core/history/TargetVerdict.h"
 
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 
 namespace TargetVerdicts {
 

@@ -1,11 +1,10 @@
 #include "core/history/TargetsCsv.h"
 
-#include "core/files/CsvField.h"
-#include "core/files/SafeFile.h"
 #include "core/history/HistoryTime.h"
+#include "core/storage/SafeFile.h"
+#include "core/text/CsvField.h"
 
 #include <QStringList>
-
 
 namespace TargetsCsv {
 

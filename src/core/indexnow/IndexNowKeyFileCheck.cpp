@@ -1,9 +1,9 @@
 #include "core/indexnow/IndexNowKeyFileCheck.h"
 
-#include "core/indexnow/FetchFailure.h"
 #include "core/indexnow/IndexNowAddress.h"
 #include "core/indexnow/IndexNowKey.h"
-#include "core/submission/Inet.h"
+#include "core/net/FetchFailure.h"
+#include "core/net/Inet.h"
 
 namespace {
 

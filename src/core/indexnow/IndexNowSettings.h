@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/Endpoints.h"
+#include "core/settings/Endpoints.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "core/indexnow/IndexNowBatch.h"
 #include "core/indexnow/IndexNowBatches.h"
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "core/indexnow/SitemapCollector.h"
 
-#include "core/indexnow/FetchFailure.h"
 #include "core/indexnow/SitemapReader.h"
+#include "core/net/FetchFailure.h"
+#include "core/net/Inet.h"
 #include "core/settings/TransferSettings.h"
-#include "core/submission/Inet.h"
 
 #include <QTimer>
 

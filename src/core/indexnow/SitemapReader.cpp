@@ -1,7 +1,7 @@
 #include "core/indexnow/SitemapReader.h"
 
-#include "core/indexnow/GzipBody.h"
 #include "core/indexnow/IndexNowAddress.h"
+#include "core/net/GzipBody.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>

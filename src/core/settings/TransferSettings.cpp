@@ -1,8 +1,8 @@
 #include "core/settings/TransferSettings.h"
 
+#include "core/net/Inet.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/TimeoutField.h"
-#include "core/submission/Inet.h"
 
 namespace {
 

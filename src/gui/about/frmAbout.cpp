@@ -1,8 +1,8 @@
 #include "gui/about/frmAbout.h"
 
-#include "core/shell/ApplicationInfo.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/ProgramIcon.h"
+#include "core/base/ApplicationInfo.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/ProgramIcon.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -4,13 +4,13 @@
 #include "gui/database/LiveComparison.h"
 #include "gui/database/PruneDialog.h"
 #include "gui/database/VersionsModel.h"
-#include "gui/files/FileDialog.h"
 #include "gui/history/RunsModel.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/MessageBox.h"
-#include "gui/shell/ProgramIcon.h"
-#include "gui/shell/ReadOnlyViews.h"
-#include "gui/shell/RecordsPanel.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ProgramIcon.h"
+#include "gui/widgets/ReadOnlyViews.h"
+#include "gui/widgets/RecordsPanel.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/database/DatabaseDiff.h"
-#include "core/database/DatabaseLocations.h"
-#include "core/database/DatabaseStore.h"
-#include "core/history/HistoryResult.h"
+#include "core/base/HistoryResult.h"
+#include "core/enginelist/DatabaseDiff.h"
+#include "core/storage/DatabaseLocations.h"
+#include "core/versions/DatabaseStore.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "gui/database/ImportPreviewDialog.h"
 
-#include "core/database/DatabaseImport.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/ReadOnlyViews.h"
+#include "core/enginelist/DatabaseImport.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/ReadOnlyViews.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

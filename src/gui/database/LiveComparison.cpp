@@ -1,6 +1,6 @@
 #include "gui/database/LiveComparison.h"
 
-#include "core/database/KeptVersionFiles.h"
+#include "core/enginelist/KeptVersionFiles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/database/DatabaseDiff.h"
-#include "core/database/DatabaseLocations.h"
-#include "core/database/DatabaseVersion.h"
-#include "core/history/HistoryResult.h"
+#include "core/base/HistoryResult.h"
+#include "core/enginelist/DatabaseDiff.h"
+#include "core/enginelist/DatabaseVersion.h"
+#include "core/storage/DatabaseLocations.h"
 
 #include <QObject>
 #include <QThreadPool>

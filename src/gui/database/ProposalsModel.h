@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/PrunePlan.h"
+#include "core/enginelist/PrunePlan.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "gui/database/PruneDialog.h"
 
-#include "core/database/DatabaseStore.h"
+#include "core/versions/DatabaseStore.h"
 #include "gui/database/ProposalsModel.h"
 #include "gui/database/PrunePlanner.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/MessageBox.h"
-#include "gui/shell/ReadOnlyViews.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ReadOnlyViews.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

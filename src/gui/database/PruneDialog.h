@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/PrunePlan.h"
-#include "core/history/HistoryResult.h"
+#include "core/base/HistoryResult.h"
+#include "core/enginelist/PrunePlan.h"
 
 #include <QDialog>
 

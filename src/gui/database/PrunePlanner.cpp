@@ -1,6 +1,6 @@
 #include "gui/database/PrunePlanner.h"
 
-#include "core/database/DatabaseStore.h"
+#include "core/versions/DatabaseStore.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/database/DatabaseLocations.h"
-#include "core/database/PrunePlan.h"
-#include "core/history/HistoryResult.h"
+#include "core/base/HistoryResult.h"
+#include "core/enginelist/PrunePlan.h"
+#include "core/storage/DatabaseLocations.h"
 
 #include <QObject>
 

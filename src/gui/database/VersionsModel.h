@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/DatabaseVersion.h"
+#include "core/enginelist/DatabaseVersion.h"
 
 #include <QAbstractTableModel>
 #include <QList>

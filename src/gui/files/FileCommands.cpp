@@ -1,8 +1,8 @@
 #include "gui/files/FileCommands.h"
 
-#include "core/files/SubmissionFile.h"
+#include "core/site/SubmissionFile.h"
 #include "gui/shell/FrmMain.h"
-#include "gui/shell/MessageBox.h"
+#include "gui/widgets/MessageBox.h"
 
 FileCommands::FileCommands(FrmMain &window)
     : m_window(window)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/files/FileDialog.h"
+#include "gui/widgets/FileDialog.h"
 
 class FrmMain;
 

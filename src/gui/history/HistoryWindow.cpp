@@ -2,17 +2,17 @@
 
 #include "core/history/RunHistory.h"
 #include "core/history/TargetsCsv.h"
-#include "gui/files/FileDialog.h"
 #include "gui/history/RunsModel.h"
 #include "gui/history/TargetDetails.h"
 #include "gui/history/TargetsModel.h"
 #include "gui/history/TimingDelegate.h"
 #include "gui/history/TimingLegend.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/MessageBox.h"
-#include "gui/shell/ProgramIcon.h"
-#include "gui/shell/ReadOnlyViews.h"
-#include "gui/shell/RecordsPanel.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ProgramIcon.h"
+#include "gui/widgets/ReadOnlyViews.h"
+#include "gui/widgets/RecordsPanel.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,16 +1,16 @@
 #include "gui/indexnow/IndexNowWindow.h"
 
-#include "core/files/SafeFile.h"
 #include "core/indexnow/IndexNowAddress.h"
 #include "core/indexnow/IndexNowKey.h"
 #include "core/indexnow/IndexNowKeyFileCheck.h"
 #include "core/indexnow/IndexNowSettings.h"
+#include "core/net/Inet.h"
 #include "core/settings/TransferSettings.h"
-#include "core/submission/Inet.h"
-#include "gui/files/FileDialog.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/MessageBox.h"
-#include "gui/shell/ProgramIcon.h"
+#include "core/storage/SafeFile.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ProgramIcon.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "core/settings/TimeoutField.h"
 #include "core/settings/TransferSettings.h"
-#include "gui/settings/TypedLengthValidator.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/MessageBox.h"
-#include "gui/shell/ProgramIcon.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ProgramIcon.h"
+#include "gui/widgets/TypedLengthValidator.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

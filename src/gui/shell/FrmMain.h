@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/history/RunTargets.h"
-#include "core/submission/SubmissionView.h"
+#include "core/run/SubmissionView.h"
+#include "core/workflow/RunTargets.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/history/HistoryDatabase.h"
 #include "core/history/InterruptedRunsAtStart.h"
-#include "core/submission/SubmissionRun.h"
+#include "core/run/SubmissionRun.h"
 
 #include "gui/about/frmAbout.h"
 #include "gui/database/EngineDatabaseWindow.h"

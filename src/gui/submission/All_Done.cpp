@@ -1,7 +1,7 @@
 #include "gui/submission/All_Done.h"
 
-#include "core/submission/SummaryText.h"
-#include "gui/shell/FontScaledSize.h"
+#include "core/run/SummaryText.h"
+#include "gui/widgets/FontScaledSize.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>

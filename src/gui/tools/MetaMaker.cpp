@@ -1,9 +1,9 @@
 #include "gui/tools/MetaMaker.h"
 
-#include "core/tools/MetaTagBlock.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/ProgramIcon.h"
+#include "core/site/MetaTagBlock.h"
 #include "gui/tools/CrLfTextEdit.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/ProgramIcon.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

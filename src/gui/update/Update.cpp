@@ -1,14 +1,14 @@
 #include "gui/update/Update.h"
 
+#include "core/base/ApplicationInfo.h"
+#include "core/net/Inet.h"
 #include "core/settings/TransferSettings.h"
-#include "core/shell/ApplicationInfo.h"
-#include "core/submission/Inet.h"
-#include "core/update/DatabaseDownload.h"
-#include "gui/shell/Banner.h"
-#include "gui/shell/FontScaledSize.h"
-#include "gui/shell/MessageBox.h"
-#include "gui/shell/ProgramIcon.h"
+#include "core/versions/DatabaseDownload.h"
 #include "gui/shell/Shell.h"
+#include "gui/widgets/Banner.h"
+#include "gui/widgets/FontScaledSize.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ProgramIcon.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

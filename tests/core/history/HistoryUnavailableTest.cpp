@@ -1,8 +1,8 @@
-#include "HistoryFixture.h"
+#include "support/HistoryFixture.h"
 
+#include "core/base/ApplicationInfo.h"
 #include "core/history/RunHistory.h"
 #include "core/history/RunRecorder.h"
-#include "core/shell/ApplicationInfo.h"
 
 #include "support/FileSizeLimit.h"
 

@@ -1,5 +1,5 @@
-#include "HistoryFixture.h"
-#include "PlainSql.h"
+#include "support/HistoryFixture.h"
+#include "support/PlainSql.h"
 
 #include "core/history/RunLedger.h"
 #include "core/history/TargetVerdict.h"

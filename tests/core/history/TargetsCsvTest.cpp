@@ -1,4 +1,4 @@
-#include "HistoryFixture.h"
+#include "support/HistoryFixture.h"
 
 #include "core/history/RunHistory.h"
 #include "core/history/RunLedger.h"

@@ -1,5 +1,5 @@
 #include "core/indexnow/IndexNowKeyFileCheck.h"
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
 

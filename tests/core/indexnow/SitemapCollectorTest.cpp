@@ -1,6 +1,6 @@
 #include "core/indexnow/SitemapCollector.h"
 #include "core/indexnow/SitemapReader.h"
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 #include "sandbox/SandboxServer.h"
 #include "support/GzipData.h"
 #include "support/SandboxEndpoints.h"

@@ -1,5 +1,5 @@
 #include "sandbox/SandboxServer.h"
-#include "core/submission/Inet.h"
+#include "core/net/Inet.h"
 #include "support/InetStateLog.h"
 #include "support/SandboxEndpoints.h"
 #include "support/TestEnvironment.h"

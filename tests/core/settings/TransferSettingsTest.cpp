@@ -1,6 +1,6 @@
 #include "core/settings/TransferSettings.h"
+#include "core/net/Inet.h"
 #include "core/settings/ProgramSettings.h"
-#include "core/submission/Inet.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

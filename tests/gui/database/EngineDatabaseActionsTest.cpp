@@ -1,5 +1,5 @@
 #include "EngineDatabaseFixture.h"
-#include "core/files/Sha256.h"
+#include "core/text/Sha256.h"
 
 #include "gui/database/ImportPreviewDialog.h"
 #include "gui/database/ProposalsModel.h"

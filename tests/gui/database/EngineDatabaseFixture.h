@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/DatabaseStore.h"
+#include "core/versions/DatabaseStore.h"
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/database/PruneDialog.h"
 #include "support/FileDialogDriver.h"

@@ -1,6 +1,6 @@
+#include "core/run/SubmissionRun.h"
+#include "core/settings/Endpoints.h"
 #include "core/settings/ProgramSettings.h"
-#include "core/shell/Endpoints.h"
-#include "core/submission/SubmissionRun.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
 #include "gui/submission/All_Done.h"

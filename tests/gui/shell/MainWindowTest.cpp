@@ -1,4 +1,4 @@
-#include "core/shell/Endpoints.h"
+#include "core/settings/Endpoints.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
-#include "core/database/DatabaseStore.h"
 #include "core/history/RunLedger.h"
 #include "core/settings/ProgramSettings.h"
+#include "core/versions/DatabaseStore.h"
 #include "gui/about/frmAbout.h"
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/database/ImportPreviewDialog.h"

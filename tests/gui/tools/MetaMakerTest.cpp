@@ -1,5 +1,5 @@
 #include "gui/tools/MetaMaker.h"
-#include "core/tools/MetaTagBlock.h"
+#include "core/site/MetaTagBlock.h"
 #include "gui/shell/Shell.h"
 #include "support/LayoutCheck.h"
 

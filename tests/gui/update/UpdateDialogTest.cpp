@@ -1,6 +1,6 @@
+#include "core/net/Inet.h"
 #include "core/settings/ProgramSettings.h"
-#include "core/submission/Inet.h"
-#include "core/update/DatabaseFilePath.h"
+#include "core/storage/DatabaseFilePath.h"
 #include "gui/shell/Shell.h"
 #include "gui/update/Update.h"
 #include "sandbox/SandboxServer.h"

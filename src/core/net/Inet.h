@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/net/TransferOutcome.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The states a transfer reports through StateChanged, in their natural order. Every
+// request ends with exactly one of Error or ResponseCompleted.
+enum InetState : int {
+    icResolvingHost = 1,
+    icHostResolved = 2,
+    icConnecting = 3,
+    icConnected = 4,
+    icRequesting = 5,
+    icRequestSent = 6,
+    icReceivingResponse = 7,
+    icResponseReceived = 8,
+    icDisconnecting = 9,
+    icDisconnected = 10,
+    icError = 11,
+    icResponseCompleted = 12,
+};
+
+// The Internet transfer component: HTTP on libcurl, driven by the Qt event loop of the
+// window thread. States arrive as StateChanged signals on that thread.
+class Inet : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Inet(QObject *parent = nullptr);
+    ~Inet() override;
+
+    // Seconds that bound a whole request; 0 or below means no limit for a page that is
+    // sending, though a page that sends nothing for the idle limit still ends in state 11.
+    int RequestTimeout() const;
+    void setRequestTimeout(int seconds);
+
+    // 300 seconds unless a test wants to see the idle limit act without waiting minutes.
+    void setIdleLimit(int seconds);
+
+    // The proxy exactly as stored; the empty text means no proxy at all.
+    QString Proxy() const;
+    void setProxy(const QString &proxy);
+
+    // Starts an HTTP request and returns at once; progress and the end arrive as
+    // StateChanged. headers holds header lines, each ended by CR LF.
+    void Execute(const QString &url, const QString &operation, const QString &body, const QString &headers);
+
+    // Fetches the address and returns the whole body, waiting in a nested event loop so
+    // that StateChanged keeps reaching the windows; nothing when the transfer failed.
+    std::optional<QByteArray> OpenURL(const QString &url);
+
+    // Describe the last failure, read after state 11. After state 12 they hold the HTTP
+    // status and its reason phrase.
+    int ResponseCode() const;
+    QString ResponseInfo() const;
+
+    // Gives up every transfer in flight; each still ends with state 11, and a waiting
+    // OpenURL returns nothing. Used when the window that waits for a transfer goes away.
+    void Cancel();
+
+signals:
+    void StateChanged(int state);
+    // Once per request, Execute and OpenURL alike, right after its final StateChanged (11
+    // or 12) unless a slot of that signal destroyed the component.
+    void finished(const TransferOutcome &outcome);
+
+private:
+    class Private;
+    Private *d;
+};

@@ -1,0 +1,119 @@
+#include "core/workflow/RunRecording.h"
+
+#include "core/history/TargetRecord.h"
+#include "core/net/TransferOutcome.h"
+#include "core/run/SubmissionRun.h"
+#include "core/versions/DatabaseStore.h"
+
+#include <QDateTime>
+
+namespace {
+
+// A phase the request never reached stays unset rather than reading 0.
+std::optional<double> reached(double milliseconds)
+{
+    return milliseconds > 0 ? std::optional<double>(milliseconds) : std::nullopt;
+}
+
+TargetRecord targetRecord(qsizetype position, const QString &address, const TransferOutcome &outcome)
+{
+    TargetRecord target;
+    target.position = position;
+    target.address = address;
+    target.state = outcome.state;
+    if (outcome.httpStatus != 0)
+        target.httpStatus = outcome.httpStatus;
+    target.error = outcome.errorText;
+    target.startedAt = QDateTime::currentDateTimeUtc().addMSecs(-qint64(outcome.times.total));
+    target.nameLookupMs = reached(outcome.times.nameLookup);
+    target.connectMs = reached(outcome.times.connect);
+    target.tlsMs = reached(outcome.times.tlsHandshake);
+    target.firstByteMs = reached(outcome.times.firstByte);
+    target.totalMs = reached(outcome.times.total);
+    target.bytesReceived = outcome.bytesReceived;
+    target.answerExcerpt = TargetRecord::excerptOf(outcome.bodyExcerpt);
+    return target;
+}
+
+} // namespace
+
+RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, QString databasePath, QObject *parent)
+    : QObject(parent)
+    , m_run(run)
+    , m_frontEnd(frontEnd)
+    , m_databasePath(std::move(databasePath))
+    , m_indexNow(run)
+{
+    connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
+    connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);
+    connect(&run, &SubmissionRun::targetFinished, this, &RunRecording::onTargetFinished);
+    connect(&run, &SubmissionRun::searchEnginesFinished, this, &RunRecording::onSearchEnginesFinished);
+    connect(&run, &SubmissionRun::ended, this, &RunRecording::onEnded);
+}
+
+RunRecording::~RunRecording() = default;
+
+void RunRecording::setNextRun(RunKind kind, qint64 parentRun)
+{
+    m_nextKind = kind;
+    m_nextParent = parentRun;
+}
+
+std::optional<qint64> RunRecording::runId() const
+{
+    return m_recorder ? m_recorder->runId() : std::nullopt;
+}
+
+void RunRecording::onStarted(qsizetype pageCount)
+{
+    // Given up while the last run's recorder is still here to keep the outcome.
+    m_indexNow.stop();
+    // Opening the versions keeps lot.vl among them unless it is kept already (cheap then), so
+    // that resuming this run finds the database it read however lot.vl changes later. The
+    // history being unavailable is the recorder's to report; the run goes on either way.
+    static_cast<void>(DatabaseStore::open());
+    m_recorder = std::make_unique<RunRecorder>(m_databasePath);
+    connect(m_recorder.get(), &RunRecorder::historyUnavailable, this, &RunRecording::historyUnavailable);
+    connect(m_recorder.get(), &RunRecorder::targetsWritten, this, &RunRecording::targetsWritten);
+    connect(m_recorder.get(), &RunRecorder::targetsUnrecorded, this, &RunRecording::targetsUnrecorded);
+
+    const SiteDetails &details = m_run.details();
+    RunStart start;
+    start.frontEnd = m_frontEnd;
+    start.kind = std::exchange(m_nextKind, RunKind::All);
+    start.parentRun = std::exchange(m_nextParent, std::nullopt);
+    start.title = details.title;
+    start.url = details.url;
+    start.email = details.email;
+    start.category = details.category;
+    start.description = details.description;
+    start.databaseSha256 = m_run.databaseSha256();
+    start.pages = pageCount;
+    m_recorder->beginRun(start);
+}
+
+void RunRecording::onTargetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome)
+{
+    if (m_recorder)
+        m_recorder->recordTarget(targetRecord(position, address, outcome));
+}
+
+void RunRecording::onSearchEnginesFinished(const TransferOutcome &outcome)
+{
+    if (!m_recorder)
+        return;
+    const std::optional<int> status = outcome.httpStatus != 0 ? std::optional<int>(outcome.httpStatus) : std::nullopt;
+    m_recorder->recordSearchEngines(status, outcome.errorText);
+}
+
+void RunRecording::onEnded(bool completed)
+{
+    if (m_recorder)
+        m_recorder->endRun(completed ? RunOutcome::Completed : RunOutcome::Stopped);
+}
+
+void RunRecording::onIndexNowFinished(const IndexNowOnSubmit::Outcome &outcome)
+{
+    if (m_recorder)
+        m_recorder->recordIndexNow(outcome.httpStatus, outcome.error);
+}

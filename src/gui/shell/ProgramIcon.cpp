@@ -1,7 +1,0 @@
-#include "gui/shell/ProgramIcon.h"
-
-QIcon programIcon()
-{
-    static const QIcon icon(QStringLiteral(":/icons/velocast.svg"));
-    return icon;
-}

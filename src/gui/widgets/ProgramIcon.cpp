@@ -1,0 +1,7 @@
+#include "gui/widgets/ProgramIcon.h"
+
+QIcon programIcon()
+{
+    static const QIcon icon(QStringLiteral(":/icons/velocast.svg"));
+    return icon;
+}
