@@ -37,7 +37,7 @@ void check(const std::optional<QString> &refused)
     }
 }
 
-template<typename T> T take(HistoryResult<T> result)
+template<typename T> T take(Result<T> result)
 {
     if (!result) {
         std::fprintf(stderr, "%s\n", qPrintable(result.error()));
@@ -92,7 +92,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 void BM_PruneMillionEntries(benchmark::State &state)
 {
     static QTemporaryDir folder;
-    const DatabaseLocations locations = DatabaseLocations::inFolder(folder.path());
+    const DataLocations locations = DataLocations::inFolder(folder.path());
     static const QByteArray text = databaseText();
     static const bool prepared = [&] {
         recordHistory(locations.historyFile);

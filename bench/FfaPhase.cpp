@@ -131,13 +131,13 @@ void writeFile(const QString &path, const QByteArray &content)
 
 // Runs the real controller over the database now in place, recording it in the run history
 // when asked; the view keeps the measurements.
-void runFfaPhase(HeadlessView &view, bool recorded = false)
+void runFfaPhase(const DataLocations &locations, HeadlessView &view, bool recorded = false)
 {
-    SubmissionRun run(view);
+    SubmissionRun run(view, locations);
     run.setPauseInterval(std::chrono::milliseconds(0));
     std::optional<RunRecording> recording;
     if (recorded)
-        recording.emplace(run, FrontEnd::Window);
+        recording.emplace(run, FrontEnd::Window, locations);
     view.clock.start();
     run.Submit();
     while (!view.ended)
@@ -146,9 +146,9 @@ void runFfaPhase(HeadlessView &view, bool recorded = false)
 
 // The whole run, from "Submit!" to the end of its search-engine request, which the run
 // itself does not wait for.
-double runOnlyNanoseconds(HeadlessView &view)
+double runOnlyNanoseconds(const DataLocations &locations, HeadlessView &view)
 {
-    SubmissionRun run(view);
+    SubmissionRun run(view, locations);
     run.setPauseInterval(std::chrono::milliseconds(0));
     qint64 engineRequestEndedNs = -1;
     QObject::connect(&run.Inet2(), &Inet::finished, [&] { engineRequestEndedNs = view.clock.nsecsElapsed(); });
@@ -184,9 +184,9 @@ QStringList installDatabase(const QString &file, const QString &home, const QStr
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     QCoreApplication app(argc, argv);
+    const DataLocations locations = DataLocations::forUser({home.path() + QStringLiteral("/config")},
+                                                           home.path() + QStringLiteral("/data"));
     const QStringList args = app.arguments();
     const QString database = home.path() + QStringLiteral("/data/velocast3/lot.vl");
     writeFile(home.path() + QStringLiteral("/config/velocast3/settings.ini"), "[inet]\ntimeout=30\n");
@@ -207,7 +207,7 @@ int main(int argc, char *argv[])
         writeFile(home.path() + QStringLiteral("/config/velocast3/endpoints.conf"),
                   "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
         const double cpuBefore = HeadlessView::threadCpuSeconds();
-        runFfaPhase(view);
+        runFfaPhase(locations, view);
         const double wall = double(view.ffaPhaseNs) / 1e9;
         std::printf("slow server (%d ms per answer), %d requests: wall %.2f s, run's CPU %.4f s = %.2f %% of a core\n",
                     delayMs, requests, wall, view.cpuSecondsAtEnd - cpuBefore,
@@ -223,7 +223,7 @@ int main(int argc, char *argv[])
             writeFile(home.path() + QStringLiteral("/config/velocast3/settings.ini"),
                       "[inet]\ntimeout=" + args[4].toUtf8() + "\n");
         }
-        const double nanoseconds = runOnlyNanoseconds(view);
+        const double nanoseconds = runOnlyNanoseconds(locations, view);
         const qsizetype requests = addresses.size() + 1;
         std::printf("%.1f us per request (%lld requests: %lld FFA pages and the search-engine request, %.3f s)\n",
                     nanoseconds / 1e3 / double(requests), static_cast<long long>(requests),
@@ -245,12 +245,12 @@ int main(int argc, char *argv[])
     // does to the later connections weighs on both alike.
     const double bareBefore = bareCurlMicrosecondsPerRequest(addresses, body);
     const double cpuBefore = HeadlessView::threadCpuSeconds();
-    runFfaPhase(view);
+    runFfaPhase(locations, view);
     const double run = double(view.ffaPhaseNs) / 1e3 / double(addresses.size());
     const double bareAfter = bareCurlMicrosecondsPerRequest(addresses, body);
     const double bare = (bareBefore + bareAfter) / 2;
     HeadlessView recordedView;
-    runFfaPhase(recordedView, true);
+    runFfaPhase(locations, recordedView, true);
     const double recorded = double(recordedView.ffaPhaseNs) / 1e3 / double(addresses.size());
     std::printf("%lld requests\n", static_cast<long long>(addresses.size()));
     std::printf("bare libcurl loop:     %8.1f us per request   (%.1f before, %.1f after the run)\n", bare, bareBefore,

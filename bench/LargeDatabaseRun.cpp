@@ -5,7 +5,6 @@
 #include "core/enginelist/EngineList.h"
 #include "core/run/SubmissionRun.h"
 #include "core/run/SubmissionView.h"
-#include "core/storage/DatabaseFilePath.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
@@ -134,8 +133,6 @@ qint64 writeDatabase(const QString &path, const std::string &base)
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     QCoreApplication app(argc, argv);
     SandboxServer server;
     if (!server.start())
@@ -147,7 +144,9 @@ int main(int argc, char *argv[])
     endpoints.write("SubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
     endpoints.close();
 
-    const double fileMiB = double(writeDatabase(DatabaseFilePath(), server.baseUrl())) / (1024.0 * 1024.0);
+    const DataLocations locations = DataLocations::forUser({home.path() + QStringLiteral("/config")},
+                                                           home.path() + QStringLiteral("/data"));
+    const double fileMiB = double(writeDatabase(locations.liveFile, server.baseUrl())) / (1024.0 * 1024.0);
     std::printf("A run over %lld entries (lot.vl of %.1f MiB), stopped after %d requests\n",
                 static_cast<long long>(Entries), fileMiB, RequestsBeforeStop);
     const Memory before = memoryNow();
@@ -155,7 +154,7 @@ int main(int argc, char *argv[])
 
     SubmissionRun *run = nullptr;
     StoppingView view(run);
-    SubmissionRun controller(view);
+    SubmissionRun controller(view, locations);
     run = &controller;
     controller.setPauseInterval(std::chrono::milliseconds(0));
     view.clock.start();
@@ -176,7 +175,7 @@ int main(int argc, char *argv[])
 
     // The list on its own, and the anchor: the same entries as a list of strings.
     const Memory beforeList = memoryNow();
-    const std::optional<EngineList> list = LoadEngineList();
+    const std::optional<EngineList> list = LoadEngineList(locations.liveFile);
     if (!list || list->size() != Entries)
         qFatal("the list does not hold every entry");
     const Memory withList = memoryNow();

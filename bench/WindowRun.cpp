@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -18,7 +19,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     MessageBox::setInterceptor(
         [](const QString &text, QMessageBox::Icon) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
-    Shell shell;
+    Shell shell(DataLocations::forUser(QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
+                                       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
     FrmMain &window = *shell.showMain();
     window.setFieldText(QStringLiteral("TxtPostTitle"), QStringLiteral("Benchmark Site"));
     window.setFieldText(QStringLiteral("TxtPostUrl"), QStringLiteral("http://bench.test/"));

@@ -14,7 +14,7 @@
 
 namespace AddressFile {
 
-std::optional<QString> read(const QString &path, IndexNowBatches &batches)
+Failure read(const QString &path, IndexNowBatches &batches)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QString tooLarge = QStringLiteral("The address list %1 is larger than %2 MiB.")

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <optional>
+#include "core/base/Failure.h"
 
 class IndexNowBatches;
 
@@ -15,6 +15,6 @@ namespace AddressFile {
 // its text. Only a regular file of at most the engine database's size is read: a device such
 // as /dev/zero never ends, and a pipe could wait for a writer for ever. The reason as a
 // sentence when the file, or an address in it, cannot be used.
-std::optional<QString> read(const QString &path, IndexNowBatches &batches);
+Failure read(const QString &path, IndexNowBatches &batches);
 
 } // namespace AddressFile

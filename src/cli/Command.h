@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -21,8 +23,9 @@ public:
     QString name() const { return m_name; }
     QString description() const { return m_description; }
 
-    // Runs the command with its arguments (the command's name first) and returns the exit status.
-    virtual int execute(const QStringList &arguments) = 0;
+    // Runs the command with its arguments (the command's name first) over the user's files and
+    // returns the exit status.
+    virtual int execute(const QStringList &arguments, const DataLocations &locations) = 0;
 
     static const std::vector<std::unique_ptr<Command>> &commands();
     static Command *find(const QString &name);

@@ -11,7 +11,7 @@ namespace Console {
 
 namespace {
 
-std::optional<QString> OutputFailure;
+Failure OutputFailure;
 
 // The error number of a write that could not be completed; 0 once everything is written.
 int writeAll(int fd, const QByteArray &bytes)
@@ -62,7 +62,7 @@ void errControl(const QString &sequence)
     writeAll(STDERR_FILENO, sequence.toUtf8());
 }
 
-std::optional<QString> outputFailure()
+Failure outputFailure()
 {
     return OutputFailure;
 }

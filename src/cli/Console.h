@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,6 +26,6 @@ void errControl(const QString &sequence);
 
 // Why standard output could not be written (a full disk, a closed pipe), from the first
 // failure on; nothing is tried on it after that. Nothing while every write went through.
-std::optional<QString> outputFailure();
+Failure outputFailure();
 
 } // namespace Console

@@ -31,7 +31,7 @@ const std::vector<std::unique_ptr<Command>> &Database::subCommands()
     return all;
 }
 
-int Database::execute(const QStringList &arguments)
+int Database::execute(const QStringList &arguments, const DataLocations &locations)
 {
     const QString wanted = arguments.value(1);
     if (wanted == QLatin1String("--help") || wanted == QLatin1String("-h")) {
@@ -47,5 +47,5 @@ int Database::execute(const QStringList &arguments)
     if (found == all.end())
         return usageError(QStringLiteral("unknown database sub-command: ") + wanted);
     // The sub-command's name stands first, where a command's own name would.
-    return (*found)->execute(arguments.mid(1));
+    return (*found)->execute(arguments.mid(1), locations);
 }

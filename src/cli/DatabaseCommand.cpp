@@ -5,9 +5,9 @@
 
 #include <QRegularExpression>
 
-std::optional<DatabaseStore> DatabaseCommand::openStore()
+std::optional<DatabaseStore> DatabaseCommand::openStore(const DataLocations &locations)
 {
-    auto store = DatabaseStore::open();
+    auto store = DatabaseStore::open(locations);
     if (!store) {
         Console::err(QStringLiteral("The engine database versions cannot be opened: ") + store.error()
                      + QLatin1Char('\n'));

@@ -18,7 +18,7 @@ protected:
 
     // The versions of the user's engine database; nothing when the history cannot be opened,
     // which is then said on standard error.
-    static std::optional<DatabaseStore> openStore();
+    static std::optional<DatabaseStore> openStore(const DataLocations &locations);
     // The version a person named by id or by the beginning of its SHA-256; an exit status
     // when there is none or more than one (a usage error) or the history failed.
     static std::variant<DatabaseVersion, int> versionNamed(DatabaseStore &store, const QString &name);

@@ -17,13 +17,13 @@ DiffVersions::DiffVersions()
 {
 }
 
-int DiffVersions::execute(const QStringList &arguments)
+int DiffVersions::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
         return *status;
     const QStringList names = parser.positionalArguments();
-    std::optional<DatabaseStore> store = openStore();
+    std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
 
@@ -70,7 +70,7 @@ int DiffVersions::execute(const QStringList &arguments)
     }
 
     auto from = store->load(*older);
-    auto to = from ? store->load(*newer) : HistoryResult<EngineList>::failure(from.error());
+    auto to = from ? store->load(*newer) : Result<EngineList>::failure(from.error());
     if (!to) {
         Console::err(to.error() + QLatin1Char('\n'));
         return ExitStatus::Failure;

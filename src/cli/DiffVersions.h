@@ -8,7 +8,7 @@ class DiffVersions : public DatabaseCommand
 {
 public:
     DiffVersions();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override { return {}; }

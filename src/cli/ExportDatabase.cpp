@@ -10,7 +10,7 @@ ExportDatabase::ExportDatabase()
 {
 }
 
-int ExportDatabase::execute(const QStringList &arguments)
+int ExportDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -20,7 +20,7 @@ int ExportDatabase::execute(const QStringList &arguments)
     const QString file = parser.positionalArguments().first();
     if (file.isEmpty())
         return usageError(QStringLiteral("database export needs the FILE to write; an empty name names none"));
-    std::optional<DatabaseStore> store = openStore();
+    std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
     if (const auto refused = store->exportTo(file)) {

@@ -7,7 +7,7 @@ class ExportDatabase : public DatabaseCommand
 {
 public:
     ExportDatabase();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override { return {}; }

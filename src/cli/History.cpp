@@ -128,7 +128,7 @@ QList<QCommandLineOption> History::options() const
     return {NotAcceptedOption, FormatOption};
 }
 
-int History::execute(const QStringList &arguments)
+int History::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -146,7 +146,7 @@ int History::execute(const QStringList &arguments)
     if (parser.isSet(NotAcceptedOption) && !runId)
         return usageError(QStringLiteral("--not-accepted needs a RUN"));
 
-    const auto database = HistoryDatabase::open();
+    const auto database = HistoryDatabase::open(locations.historyFile);
     if (!database) {
         Console::err(QStringLiteral("The run history cannot be opened: ") + database.error() + QLatin1Char('\n'));
         return ExitStatus::Failure;

@@ -8,7 +8,7 @@ class History : public Command
 {
 public:
     History();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override;

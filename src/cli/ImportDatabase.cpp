@@ -40,7 +40,7 @@ ImportDatabase::ImportDatabase()
 {
 }
 
-int ImportDatabase::execute(const QStringList &arguments)
+int ImportDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -53,7 +53,7 @@ int ImportDatabase::execute(const QStringList &arguments)
         return ExitStatus::Failure;
     }
     Console::out(previewText(preview.value()));
-    std::optional<DatabaseStore> store = openStore();
+    std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
     const auto imported = store->import(preview.value());

@@ -13,7 +13,7 @@ IndexNow::IndexNow()
 {
 }
 
-int IndexNow::execute(const QStringList &arguments)
+int IndexNow::execute(const QStringList &arguments, const DataLocations &locations)
 {
     static IndexNowKeyCommand key;
     static IndexNowCheckCommand check;
@@ -28,7 +28,7 @@ int IndexNow::execute(const QStringList &arguments)
     for (Command *command : commands) {
         // Each is named "indexnow NAME", so that its messages say which one went wrong.
         if (command->name() == QStringLiteral("indexnow ") + name)
-            return command->execute(arguments.mid(1));
+            return command->execute(arguments.mid(1), locations);
     }
     return usageError(name.isEmpty() ? QStringLiteral("indexnow needs a command: key, check or submit")
                                      : QStringLiteral("unknown indexnow command: ") + name);

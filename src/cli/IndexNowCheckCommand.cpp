@@ -26,7 +26,7 @@ QList<QCommandLineOption> IndexNowCheckCommand::options() const
     return {IndexNowOptions::Key, IndexNowOptions::KeyLocation, SiteOption};
 }
 
-int IndexNowCheckCommand::execute(const QStringList &arguments)
+int IndexNowCheckCommand::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -34,7 +34,7 @@ int IndexNowCheckCommand::execute(const QStringList &arguments)
     if (parser.isSet(IndexNowOptions::KeyLocation) && parser.isSet(SiteOption))
         return usageError(QStringLiteral("--key-location and --site cannot be used together"));
 
-    const IndexNowSettings settings = IndexNowOptions::settings(parser);
+    const IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
     if (settings.key.isEmpty()) {
         Console::err(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
@@ -54,7 +54,7 @@ int IndexNowCheckCommand::execute(const QStringList &arguments)
                                          "or store a key location"));
 
     Inet inet;
-    TransferSettings::read().applyTo(inet);
+    TransferSettings::read(locations).applyTo(inet);
     const IndexNowKeyFileCheck check = IndexNowKeyFileCheck::run(inet, location, settings.key);
     if (check.verdict == IndexNowKeyFileCheck::Verdict::Refused) {
         Console::err(check.text(location) + QLatin1Char('\n'));

@@ -8,7 +8,7 @@ class IndexNowCheckCommand : public Command
 {
 public:
     IndexNowCheckCommand();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override;

@@ -16,7 +16,7 @@ const QCommandLineOption WriteOption(QStringLiteral("write"), QStringLiteral("Wr
 const QCommandLineOption SaveOption(QStringLiteral("save"), QStringLiteral("Store the key in the settings."));
 
 // The key file's whole text is the key: the service compares it byte for byte.
-std::optional<QString> writeKeyFile(const QString &folder, const QString &key)
+Failure writeKeyFile(const QString &folder, const QString &key)
 {
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
@@ -29,13 +29,13 @@ std::optional<QString> writeKeyFile(const QString &folder, const QString &key)
 
 // A stored key location names the former key's file, so it goes with the former key; the
 // default "/KEY.txt" on each host applies until another is given.
-std::optional<QString> storeKey(const QString &key)
+Failure storeKey(const DataLocations &locations, const QString &key)
 {
-    IndexNowSettings settings = IndexNowSettings::read();
+    IndexNowSettings settings = IndexNowSettings::read(locations);
     const QString formerLocation = settings.keyLocation;
     settings.key = key;
     settings.keyLocation.clear();
-    if (auto failure = settings.save())
+    if (auto failure = settings.save(locations))
         return QStringLiteral("The key could not be stored: ") + *failure;
     Console::err(QStringLiteral("Key stored in the settings.\n"));
     if (!formerLocation.isEmpty())
@@ -57,7 +57,7 @@ QList<QCommandLineOption> IndexNowKeyCommand::options() const
     return {WriteOption, SaveOption};
 }
 
-int IndexNowKeyCommand::execute(const QStringList &arguments)
+int IndexNowKeyCommand::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -72,7 +72,7 @@ int IndexNowKeyCommand::execute(const QStringList &arguments)
         }
     }
     if (parser.isSet(SaveOption)) {
-        if (const auto failure = storeKey(key)) {
+        if (const auto failure = storeKey(locations, key)) {
             Console::err(*failure + QLatin1Char('\n'));
             return ExitStatus::Failure;
         }

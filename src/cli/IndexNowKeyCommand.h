@@ -7,7 +7,7 @@ class IndexNowKeyCommand : public Command
 {
 public:
     IndexNowKeyCommand();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override;

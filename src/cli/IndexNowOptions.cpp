@@ -6,9 +6,9 @@ const QCommandLineOption Key(QStringLiteral("key"), QStringLiteral("The IndexNow
 const QCommandLineOption KeyLocation(QStringLiteral("key-location"), QStringLiteral("Where the key file lives."),
                                      QStringLiteral("URL"));
 
-IndexNowSettings settings(const QCommandLineParser &parser)
+IndexNowSettings settings(const QCommandLineParser &parser, const DataLocations &locations)
 {
-    IndexNowSettings settings = IndexNowSettings::read();
+    IndexNowSettings settings = IndexNowSettings::read(locations);
     if (parser.isSet(Key))
         settings.key = parser.value(Key);
     if (parser.isSet(KeyLocation))

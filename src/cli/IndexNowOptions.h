@@ -15,7 +15,7 @@ extern const QCommandLineOption KeyLocation;
 
 // The stored settings with the key and the key location replaced by their options when
 // those are given.
-IndexNowSettings settings(const QCommandLineParser &parser);
+IndexNowSettings settings(const QCommandLineParser &parser, const DataLocations &locations);
 
 // What to tell when neither the option nor the settings give a key.
 QString noKeyText();

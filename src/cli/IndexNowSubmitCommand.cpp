@@ -90,7 +90,7 @@ QList<QCommandLineOption> IndexNowSubmitCommand::options() const
             EndpointOption, JsonOption};
 }
 
-int IndexNowSubmitCommand::execute(const QStringList &arguments)
+int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -110,7 +110,7 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
 
     // Everything that can be refused is refused before the first byte goes out, the sitemap's
     // request included.
-    IndexNowSettings settings = IndexNowOptions::settings(parser);
+    IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
     if (parser.isSet(EndpointOption))
         settings.endpoint = parser.value(EndpointOption);
     if (settings.key.isEmpty()) {
@@ -142,9 +142,9 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments)
     }
 
     Inet sitemapTransfer;
-    SitemapCollector collector(sitemapTransfer);
+    SitemapCollector collector(sitemapTransfer, TransferSettings::read(locations));
     bool collecting = false;
-    IndexNowSubmission submission;
+    IndexNowSubmission submission(TransferSettings::read(locations));
 
     // As for submit: the first signal lets the request out get its answer and sends nothing
     // after it; a second one gives that request up at once. While the sitemap is read, the

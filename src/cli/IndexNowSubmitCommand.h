@@ -10,7 +10,7 @@ class IndexNowSubmitCommand : public Command
 {
 public:
     IndexNowSubmitCommand();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override;

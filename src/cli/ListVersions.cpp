@@ -62,7 +62,7 @@ QList<QCommandLineOption> ListVersions::options() const
     return {JsonOption, CsvOption};
 }
 
-int ListVersions::execute(const QStringList &arguments)
+int ListVersions::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -72,7 +72,7 @@ int ListVersions::execute(const QStringList &arguments)
     const Listing::Format format = parser.isSet(JsonOption)  ? Listing::Format::Json
                                    : parser.isSet(CsvOption) ? Listing::Format::Csv
                                                              : Listing::Format::Table;
-    std::optional<DatabaseStore> store = openStore();
+    std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
     const auto versions = store->versions();

@@ -7,7 +7,7 @@ class ListVersions : public DatabaseCommand
 {
 public:
     ListVersions();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override;

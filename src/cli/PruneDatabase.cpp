@@ -23,7 +23,7 @@ QList<QCommandLineOption> PruneDatabase::options() const
     return {FailedRunsOption, DryRunOption};
 }
 
-int PruneDatabase::execute(const QStringList &arguments)
+int PruneDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -32,7 +32,7 @@ int PruneDatabase::execute(const QStringList &arguments)
     const int failedRuns = parser.value(FailedRunsOption).toInt(&ok);
     if (!ok || failedRuns < 1)
         return usageError(QStringLiteral("not a number of runs: ") + parser.value(FailedRunsOption));
-    std::optional<DatabaseStore> store = openStore();
+    std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
     const auto plan = store->prunePlan(failedRuns);

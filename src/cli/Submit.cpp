@@ -13,7 +13,6 @@
 #include "core/settings/TransferSettings.h"
 #include "core/site/SiteValidation.h"
 #include "core/site/SubmissionFile.h"
-#include "core/storage/DatabaseFilePath.h"
 #include "core/storage/DatabaseSizeLimit.h"
 #include "core/versions/DatabaseStore.h"
 #include "core/workflow/IndexNowOnSubmit.h"
@@ -81,10 +80,10 @@ std::optional<int> optionalHttpStatus(const TransferOutcome &outcome)
 
 // A list given by --database is kept like lot.vl, so that the run can be resumed over it
 // after the file has changed. The run goes on either way.
-void keepForResume(const QString &path, const EngineList &list)
+void keepForResume(const DataLocations &locations, const QString &path, const EngineList &list)
 {
-    auto store = DatabaseStore::open();
-    std::optional<QString> refused = store ? store.value().keepCopyOf(path, list) : store.error();
+    auto store = DatabaseStore::open(locations);
+    const Failure refused = store ? store.value().keepCopyOf(path, list) : Failure(store.error());
     if (refused)
         Console::err(QStringLiteral("The engine database %1 is not kept, so this run cannot be resumed once it "
                                     "changes: %2\n")
@@ -104,7 +103,7 @@ QList<QCommandLineOption> Submit::options() const
             DatabaseOption, NotAcceptedOption, ResumeOption, AgainOption,       JsonOption};
 }
 
-int Submit::execute(const QStringList &arguments)
+int Submit::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
@@ -132,19 +131,19 @@ int Submit::execute(const QStringList &arguments)
     const bool json = parser.isSet(JsonOption);
 
     // The window's order: the settings, then the details, then the pages.
-    const TransferSettings settings = TransferSettings::read();
+    const TransferSettings settings = TransferSettings::read(locations);
 
     SiteDetails details;
     std::optional<EngineList> targets;
     if (parent) {
-        const auto database = HistoryDatabase::open();
+        const auto database = HistoryDatabase::open(locations.historyFile);
         if (!database) {
             Console::err(QStringLiteral("The run history cannot be opened: ") + database.error() + QLatin1Char('\n'));
             return ExitStatus::Failure;
         }
         const RunHistory history(database.value());
         auto plan = parent->first == RunKind::NotAccepted ? RunTargets::notAccepted(history, parent->second)
-                                                          : RunTargets::resume(history, parent->second);
+                                                          : RunTargets::resume(locations, history, parent->second);
         if (!plan) {
             Console::err(plan.error() + QLatin1Char('\n'));
             return ExitStatus::Usage;
@@ -182,7 +181,7 @@ int Submit::execute(const QStringList &arguments)
     }
 
     if (!parent) {
-        const QString path = parser.isSet(DatabaseOption) ? parser.value(DatabaseOption) : DatabaseFilePath();
+        const QString path = parser.isSet(DatabaseOption) ? parser.value(DatabaseOption) : locations.liveFile;
         targets = LoadEngineList(path);
         if (!targets && QFileInfo(path).isFile() && QFileInfo(path).size() > MaximumDatabaseBytes) {
             Console::err(QStringLiteral("The engine database %1; it is not read, so there is nowhere to submit "
@@ -199,13 +198,13 @@ int Submit::execute(const QStringList &arguments)
             return ExitStatus::NoDatabase;
         }
         if (parser.isSet(DatabaseOption))
-            keepForResume(path, *targets);
+            keepForResume(locations, path, *targets);
     }
 
     TerminalView view(details);
     ProgressLine &progress = view.progressLine();
 
-    SubmissionRun run(view);
+    SubmissionRun run(view, locations);
     // The address comes from the run's own list: a terminal costs no copy of it.
     const auto showAddressAt = [&](qsizetype index) {
         if (progress.enabled())
@@ -215,7 +214,7 @@ int Submit::execute(const QStringList &arguments)
     run.setPauseInterval(0ms);
     // Ctrl+C on the last page is a stop like on any other: no search-engine request follows.
     run.setStopBeforeClosing(true);
-    RunRecording recording(run, FrontEnd::CommandLine);
+    RunRecording recording(run, FrontEnd::CommandLine, locations);
     if (parent)
         recording.setNextRun(parent->first, parent->second);
     bool historyAvailable = true;

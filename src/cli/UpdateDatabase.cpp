@@ -12,14 +12,14 @@ UpdateDatabase::UpdateDatabase()
 {
 }
 
-int UpdateDatabase::execute(const QStringList &arguments)
+int UpdateDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
         return *status;
 
     Inet inet;
-    const DatabaseDownload::Result result = DatabaseDownload::run(inet, &DatabaseCommand::lockWaitNotice);
+    const DatabaseDownload::Outcome result = DatabaseDownload::run(locations, inet, &DatabaseCommand::lockWaitNotice);
     if (!result.stored()) {
         Console::err(QStringLiteral("The engine database was not updated. ") + *result.failure + QLatin1Char('\n'));
         return ExitStatus::Failure;
@@ -27,7 +27,7 @@ int UpdateDatabase::execute(const QStringList &arguments)
     if (result.versionProblem)
         Console::err(*result.versionProblem + QLatin1Char('\n'));
     // Counted as a run will read it, so the number is the pages the next submit posts to.
-    const std::optional<EngineList> list = LoadEngineList();
+    const std::optional<EngineList> list = LoadEngineList(locations.liveFile);
     const qsizetype pages = list ? list->size() : 0;
     if (!result.change) {
         Console::out(QStringLiteral("Engine database updated: %1 pages\n").arg(pages));

@@ -7,7 +7,7 @@ class UpdateDatabase : public Command
 {
 public:
     UpdateDatabase();
-    int execute(const QStringList &arguments) override;
+    int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
     QList<QCommandLineOption> options() const override { return {}; }

@@ -8,14 +8,14 @@ UseVersion::UseVersion()
 {
 }
 
-int UseVersion::execute(const QStringList &arguments)
+int UseVersion::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
         return *status;
     if (parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("database use needs the version to use"));
-    std::optional<DatabaseStore> store = openStore();
+    std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
     const auto named = versionNamed(*store, parser.positionalArguments().first());

@@ -4,10 +4,18 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <csignal>
 
 namespace {
+
+// The user's own files, in the folders the XDG variables name (their defaults under HOME).
+DataLocations userLocations()
+{
+    return DataLocations::forUser(QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
 
 // Picks the command by its name and hands it the rest of the arguments.
 int run()
@@ -46,7 +54,7 @@ int run()
                      + Command::usage());
         return ExitStatus::Usage;
     }
-    return command->execute(arguments);
+    return command->execute(arguments, userLocations());
 }
 
 } // namespace

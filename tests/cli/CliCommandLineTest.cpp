@@ -2,6 +2,7 @@
 #include "core/base/ApplicationInfo.h"
 #include "core/site/SiteValidation.h"
 #include "core/storage/DatabaseSizeLimit.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "CliFixture.h"
-#include "core/storage/DatabaseFilePath.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 #include "core/text/Sha256.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
-    static QByteArray liveBytes() { return readFile(DatabaseFilePath()); }
+    static QByteArray liveBytes() { return readFile(TestEnvironment::locations().liveFile); }
 
     // Downloads body through update-database, as a cron job would.
     CliProcess::Result download(const QByteArray &body)
@@ -65,7 +65,7 @@ TEST_F(CliDatabaseTest, TwoDownloadsOfDifferentListsAreTwoVersionsAndTheirDiff)
     EXPECT_EQ(versions[0]["removed"].toInt(), 1);
     EXPECT_EQ(versions[0]["sha256"].toString(), Sha256Hex(pages({4, 2, 1, 5})));
     EXPECT_EQ(versions[1]["live"].toBool(), false);
-    EXPECT_EQ(readFile(DatabaseLocations::standard().versionFile(versions[1]["sha256"].toString())), pages({1, 2, 3}));
+    EXPECT_EQ(readFile(TestEnvironment::locations().versionFile(versions[1]["sha256"].toString())), pages({1, 2, 3}));
 
     const QByteArray expected = "- " + pageAddress(3).toUtf8() + "\n+ " + pageAddress(4).toUtf8() + "\n+ "
                                 + pageAddress(5).toUtf8() + "\n";
@@ -207,7 +207,7 @@ TEST_F(CliDatabaseTest, PruneRemovesThePagesNotAcceptedInEachOfTheirLastRuns)
     }
     // Page 5 was never tried; page 2 is listed twice and its entries keep their place.
     const QByteArray live = pages({2, 1, 3, 5, 4, 2});
-    TestEnvironment::writeFile(DatabaseFilePath(), live);
+    TestEnvironment::writeFile(TestEnvironment::locations().liveFile, live);
 
     const auto dry = CliProcess::run({"database", "prune", "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
@@ -254,7 +254,7 @@ TEST_F(CliDatabaseTest, ImportStoresTheFileUnchangedAsLotVlAndAsAVersion)
     ASSERT_EQ(versions.size(), 2);
     EXPECT_EQ(versions[0]["source"].toString(), "imported");
     EXPECT_EQ(versions[0]["sha256"].toString(), Sha256Hex(own));
-    EXPECT_EQ(readFile(DatabaseLocations::standard().versionFile(Sha256Hex(own))), own);
+    EXPECT_EQ(readFile(TestEnvironment::locations().versionFile(Sha256Hex(own))), own);
 
     ASSERT_EQ(CliProcess::run({"database", "use", "1"}).exitCode, 0);
     const auto again = CliProcess::run({"database", "import", file});
@@ -305,7 +305,7 @@ TEST_F(CliDatabaseTest, AFileThatCannotBeImportedChangesNothing)
 TEST_F(CliDatabaseTest, ExportWritesTheLiveBytesExactly)
 {
     const QByteArray live = "\xEF\xBB\xBF" + pageAddress(1).toUtf8() + "\r\n\r\n  " + pageAddress(2).toUtf8() + " ,";
-    TestEnvironment::writeFile(DatabaseFilePath(), live);
+    TestEnvironment::writeFile(TestEnvironment::locations().liveFile, live);
     const QString target = TestEnvironment::home() + "/copy.vl";
     TestEnvironment::writeFile(target, "an older copy");
 
@@ -318,8 +318,8 @@ TEST_F(CliDatabaseTest, ExportWritesTheLiveBytesExactly)
 TEST_F(CliDatabaseTest, ExportWritesOnlyToARegularFileOutsideTheDataFolder)
 {
     const QByteArray live = pages({1, 2});
-    TestEnvironment::writeFile(DatabaseFilePath(), live);
-    const DatabaseLocations locations = DatabaseLocations::standard();
+    TestEnvironment::writeFile(TestEnvironment::locations().liveFile, live);
+    const DataLocations locations = TestEnvironment::locations();
     ASSERT_EQ(CliProcess::run({"database", "list"}).exitCode, 0);
     const QString kept = locations.versionFile(Sha256Hex(live));
     ASSERT_EQ(readFile(kept), live);
@@ -337,12 +337,12 @@ TEST_F(CliDatabaseTest, ExportWritesOnlyToARegularFileOutsideTheDataFolder)
         QString link;
         QString target;
     } links[] = {
-        {home + "/to-lot.vl", DatabaseFilePath()},
+        {home + "/to-lot.vl", TestEnvironment::locations().liveFile},
         {home + "/to-fifo", fifo},
         {home + "/to-device", device},
         {home + "/to-older.vl", older},
         {home + "/to-nothing", home + "/nothing"},
-        {home + "/data-folder", QFileInfo(DatabaseFilePath()).path()},
+        {home + "/data-folder", QFileInfo(TestEnvironment::locations().liveFile).path()},
     };
     for (const auto &link : links)
         ASSERT_TRUE(QFile::link(link.target, link.link)) << link.link.toStdString();
@@ -354,7 +354,7 @@ TEST_F(CliDatabaseTest, ExportWritesOnlyToARegularFileOutsideTheDataFolder)
         QString message;
     } cases[] = {
         {"", 2, "database export needs the FILE to write; an empty name names none"},
-        {DatabaseFilePath(), 1, own},
+        {TestEnvironment::locations().liveFile, 1, own},
         {kept, 1, own},
         {locations.versionsFolder + "/new.vl", 1, own},
         {locations.historyFile, 1, own},

@@ -1,7 +1,8 @@
 #include "CliFixture.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 #include "core/text/Sha256.h"
 #include "support/RecordedRuns.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ const char *const Waiting = "Waiting for another Velocast to finish changing the
 class CliDatabaseWritersTest : public CliFixture
 {
 protected:
-    static DatabaseLocations locations() { return DatabaseLocations::standard(); }
+    static DataLocations locations() { return TestEnvironment::locations(); }
 
     static QByteArray readFile(const QString &path)
     {
@@ -109,7 +110,7 @@ protected:
         for (int page : failing)
             tries.append({pageAddress(page), 500, {}});
         for (int run = 0; run < 3; ++run)
-            recordCompletedRun(HistoryDatabase::defaultPath(), tries);
+            recordCompletedRun(TestEnvironment::locations().historyFile, tries);
     }
 };
 
@@ -194,7 +195,7 @@ TEST_F(CliDatabaseWritersTest, TwoWritersAtOnceLeaveTheLaterChangeLive)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(HistoryDatabase::defaultPath() + QLatin1String(suffix));
+            QFile::remove(TestEnvironment::locations().historyFile + QLatin1String(suffix));
         QDir(locations().versionsFolder).removeRecursively();
         QFile::remove(locations().liveFile);
         imported(first, "first.txt");
@@ -259,7 +260,7 @@ TEST_F(CliDatabaseWritersTest, WhenTheVersionCannotBeKeptLotVlStaysAsItWas)
     for (int entry = 0; large.size() < 300 * 1024; ++entry)
         large += "http://ffa" + QByteArray::number(entry) + ".example/add.cgi\r\n";
     const QString largeFile = ownFile("large.txt", large);
-    const QString history = HistoryDatabase::defaultPath();
+    const QString history = TestEnvironment::locations().historyFile;
     const struct {
         const char *name;
         QStringList arguments;

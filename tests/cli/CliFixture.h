@@ -34,7 +34,8 @@ protected:
                                          "VendorWebBase="
                                        + QByteArray::fromStdString(server.baseUrl()) + "\n");
         // A page that never answers must not hold a failing test for the default half minute.
-        EXPECT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("10")));
+        EXPECT_FALSE(ProgramSettings(TestEnvironment::locations())
+                         .Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("10")));
     }
 
     static std::string pagePath(int page) { return "/ffa/" + std::to_string(page) + "/links.cgi"; }
@@ -105,7 +106,7 @@ protected:
 
     static RunHistory openHistory()
     {
-        auto database = HistoryDatabase::open();
+        auto database = HistoryDatabase::open(TestEnvironment::locations().historyFile);
         EXPECT_TRUE(database.ok()) << database.error().toStdString();
         return RunHistory(database.value());
     }

@@ -2,6 +2,7 @@
 
 #include "CliFixture.h"
 #include "core/indexnow/IndexNowSettings.h"
+#include "support/TestEnvironment.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ protected:
         IndexNowSettings settings;
         settings.key = QString::fromLatin1(Key);
         settings.endpoint = address("/indexnow");
-        EXPECT_FALSE(settings.save());
+        EXPECT_FALSE(settings.save(TestEnvironment::locations()));
     }
 
     QString address(const std::string &path) const { return SandboxEndpoints::url(server, path); }

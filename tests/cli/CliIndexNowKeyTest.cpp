@@ -1,5 +1,6 @@
 #include "CliIndexNowFixture.h"
 #include "core/indexnow/IndexNowKey.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST_F(CliIndexNowKeyTest, KeyPrintsANewKeyAndLeavesTheSettingsAlone)
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_TRUE(IndexNowKey::isValid(keyOf(first)));
     EXPECT_NE(keyOf(first), keyOf(second));
-    EXPECT_EQ(IndexNowSettings::read().key, Key);
+    EXPECT_EQ(IndexNowSettings::read(TestEnvironment::locations()).key, Key);
 }
 
 TEST_F(CliIndexNowKeyTest, WriteLeavesAKeyFileHoldingExactlyTheKey)
@@ -81,20 +82,20 @@ TEST_F(CliIndexNowKeyTest, WriteFailsClearlyWhereNoFileCanBeWritten)
         EXPECT_TRUE(result.err.contains(c.reason)) << result.err.toStdString();
     }
     EXPECT_TRUE(QDir(readOnly).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    EXPECT_EQ(IndexNowSettings::read().key, Key);
+    EXPECT_EQ(IndexNowSettings::read(TestEnvironment::locations()).key, Key);
 }
 
 TEST_F(CliIndexNowKeyTest, SaveStoresTheKeyAndClearsTheFormerKeyLocation)
 {
-    IndexNowSettings stored = IndexNowSettings::read();
+    IndexNowSettings stored = IndexNowSettings::read(TestEnvironment::locations());
     stored.keyLocation = address("/keys/0123456789abcdef.txt");
-    ASSERT_FALSE(stored.save());
+    ASSERT_FALSE(stored.save(TestEnvironment::locations()));
 
     const auto result = CliProcess::run({"indexnow", "key", "--save"});
 
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    const IndexNowSettings saved = IndexNowSettings::read();
+    const IndexNowSettings saved = IndexNowSettings::read(TestEnvironment::locations());
     EXPECT_EQ(saved.key, keyOf(result));
     EXPECT_EQ(saved.keyLocation, "");
     EXPECT_EQ(saved.endpoint, stored.endpoint);
@@ -141,9 +142,9 @@ TEST_F(CliIndexNowKeyTest, CheckTellsWhetherTheKeyLocationServesTheKey)
 TEST_F(CliIndexNowKeyTest, CheckUsesTheStoredKeyLocationUnlessASiteIsGiven)
 {
     server.setPage("/keys/mine.txt", Key);
-    IndexNowSettings stored = IndexNowSettings::read();
+    IndexNowSettings stored = IndexNowSettings::read(TestEnvironment::locations());
     stored.keyLocation = address("/keys/mine.txt");
-    ASSERT_FALSE(stored.save());
+    ASSERT_FALSE(stored.save(TestEnvironment::locations()));
 
     const auto storedLocation = CliProcess::run({"indexnow", "check"});
     EXPECT_EQ(storedLocation.exitCode, 0) << storedLocation.err.toStdString();

@@ -1,5 +1,6 @@
 #include "CliIndexNowFixture.h"
 #include "support/GzipData.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "CliIndexNowFixture.h"
 #include "core/indexnow/IndexNowResponse.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(CliIndexNowSubmitTest, OptionsReplaceTheStoredSettings)
     stored.key = QStringLiteral("fedcba9876543210");
     stored.keyLocation = address("/elsewhere.txt");
     stored.endpoint = QStringLiteral("http://127.0.0.1:%1/indexnow").arg(SandboxEndpoints::closedPort());
-    ASSERT_FALSE(stored.save());
+    ASSERT_FALSE(stored.save(TestEnvironment::locations()));
     server.setPage("/keys/mine.txt", Key);
 
     const auto result = CliProcess::run({"indexnow", "submit", address("/a"), "--key", Key, "--key-location",
@@ -200,7 +201,7 @@ TEST_F(CliIndexNowSubmitTest, OptionsReplaceTheStoredSettings)
     EXPECT_EQ(received[0].key, Key);
     EXPECT_EQ(received[0].keyLocation, server.baseUrl() + "/keys/mine.txt");
     // The options were for this call only.
-    EXPECT_EQ(IndexNowSettings::read().key, stored.key);
+    EXPECT_EQ(IndexNowSettings::read(TestEnvironment::locations()).key, stored.key);
 }
 
 // As for submit: the request out gets its answer, nothing after it is sent.

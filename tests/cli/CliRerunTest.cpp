@@ -1,5 +1,6 @@
 #include "CliFixture.h"
 #include "core/run/RequestBodies.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(CliRerunTest, RowsTheHistoryRefusedForAWhileAreWrittenLater)
 {
     writeDatabase({1, 2, 3, 4});
     {
-        auto history = HistoryDatabase::open();
+        auto history = HistoryDatabase::open(TestEnvironment::locations().historyFile);
         ASSERT_TRUE(history.ok());
         QSqlQuery sql(history.value()->connection());
         ASSERT_TRUE(sql.exec("CREATE TABLE gate (closed INTEGER)"));
@@ -222,7 +223,7 @@ TEST_F(CliRerunTest, RowsTheHistoryRefusedForAWhileAreWrittenLater)
     ASSERT_TRUE(TestEnvironment::waitUntil(
         [&] { return process.errorSoFar().contains("cannot take the pages of this run now"); }, 30s));
     {
-        auto history = HistoryDatabase::open();
+        auto history = HistoryDatabase::open(TestEnvironment::locations().historyFile);
         ASSERT_TRUE(history.ok());
         QSqlQuery sql(history.value()->connection());
         ASSERT_TRUE(sql.exec("DELETE FROM gate"));
@@ -245,7 +246,7 @@ TEST_F(CliRerunTest, ARunWhoseRowsTheHistoryLacksIsNotResumed)
 {
     writeDatabase({1, 2, 3, 4});
     {
-        auto history = HistoryDatabase::open();
+        auto history = HistoryDatabase::open(TestEnvironment::locations().historyFile);
         ASSERT_TRUE(history.ok());
         QSqlQuery sql(history.value()->connection());
         ASSERT_TRUE(sql.exec("CREATE TRIGGER refuse_rows BEFORE INSERT ON targets WHEN NEW.position >= 2 "

@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ TEST_F(CliSignalTest, AStopOnAnyPageIsAStop)
 TEST_F(CliSignalTest, SecondSigintCancelsTheRequestAtOnce)
 {
     // Long enough that only the cancel can end the request within the test's deadline.
-    ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("600")));
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations())
+                     .Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("600")));
     CliProcess process;
     startOverFourPages(process, SandboxServer::Fault{.hang = true});
     process.sendSignal(SIGINT);

@@ -6,6 +6,7 @@
 #include "core/run/SubmissionView.h"
 #include "core/site/SubmissionFile.h"
 #include "support/SilentListener.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F(CliSubmitTest, RequestsAreTheWindowsByteForByte)
 
     // The window's own run over the same lot.vl with the same details.
     WindowStandIn window(sent);
-    SubmissionRun run(window);
+    SubmissionRun run(window, TestEnvironment::locations());
     run.setPauseInterval(1ms);
     run.Submit();
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return window.summaryShown && server.requestCount() == 8; }, 30s));
@@ -225,7 +226,7 @@ TEST_F(CliSubmitTest, UnavailableHistoryIsSaidOnceAndTheRunGoesOn)
 {
     writeDatabase({1, 2});
     // A folder where the database file should be: SQLite cannot open it.
-    QDir().mkpath(HistoryDatabase::defaultPath());
+    QDir().mkpath(TestEnvironment::locations().historyFile);
     const auto result = CliProcess::run(QStringList{"submit", "--json"} + detailOptions(goodDetails()));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();

@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "CliFixture.h"
-#include "core/storage/DatabaseFilePath.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST_F(CliUpdateDatabaseTest, DownloadsLotVlAndCountsItsPages)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, "Engine database updated: 25 pages (+25, -0)\n");
     EXPECT_TRUE(result.err.isEmpty());
-    QFile file(DatabaseFilePath());
+    QFile file(TestEnvironment::locations().liveFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("/links.cgi"), 25);
 
@@ -33,7 +33,7 @@ TEST_F(CliUpdateDatabaseTest, DownloadsLotVlAndCountsItsPages)
 TEST_F(CliUpdateDatabaseTest, AFailedDownloadKeepsTheOldDatabaseAndSaysWhy)
 {
     writeDatabase({1, 2});
-    QFile before(DatabaseFilePath());
+    QFile before(TestEnvironment::locations().liveFile);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray old = before.readAll();
     server.setFault(DatabasePath, SandboxServer::Fault{.status = 404});
@@ -44,7 +44,7 @@ TEST_F(CliUpdateDatabaseTest, AFailedDownloadKeepsTheOldDatabaseAndSaysWhy)
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("not updated")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("404")) << result.err.toStdString();
-    QFile after(DatabaseFilePath());
+    QFile after(TestEnvironment::locations().liveFile);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), old);
 }

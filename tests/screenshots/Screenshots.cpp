@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,6 +39,13 @@
 #include <chrono>
 
 namespace {
+
+// The files of the program started in this harness's HOME, made as velocast makes them.
+DataLocations userLocations()
+{
+    return DataLocations::forUser(QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
 
 QString g_folder;
 // The FFA page of the sandbox that answers "404 Not Found" in the pictured run.
@@ -95,7 +103,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // lot.vl replaced as a download or an import would replace it, and kept as a version.
 void recordLive(const QByteArray &bytes, VersionSource source)
 {
-    auto store = DatabaseStore::open();
+    auto store = DatabaseStore::open(userLocations());
     if (!store)
         qFatal("cannot open the versions: %s", qPrintable(store.error()));
     if (!store.value().replaceLive(bytes, source))
@@ -107,7 +115,7 @@ void recordLive(const QByteArray &bytes, VersionSource source)
 // pages of it never answered, for the prune dialog to propose.
 void growEngineDatabase()
 {
-    const std::optional<EngineList> downloaded = EngineList::load(DatabaseLocations::standard().liveFile);
+    const std::optional<EngineList> downloaded = EngineList::load(userLocations().liveFile);
     if (!downloaded || downloaded->size() < 4)
         qFatal("the download left no engine database to picture");
     QByteArray own;
@@ -117,7 +125,7 @@ void growEngineDatabase()
     recordLive("<html><head><title>503 Service Unavailable</title></head></html>\r\n", VersionSource::Download);
     recordLive(own, VersionSource::Imported);
 
-    auto history = HistoryDatabase::open();
+    auto history = HistoryDatabase::open(userLocations().historyFile);
     if (!history)
         qFatal("cannot open the history: %s", qPrintable(history.error()));
     RunLedger ledger(history.value());
@@ -216,7 +224,7 @@ int main(int argc, char *argv[])
         qFatal("cannot start the sandbox server");
     writeEndpoints(configHome, sandbox.port());
 
-    Shell shell;
+    Shell shell{userLocations()};
     shell.Main();
     Update *update = shell.updateDialog();
     save(update, QStringLiteral("update"));
@@ -283,7 +291,7 @@ int main(int argc, char *argv[])
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
     QApplication::setFont(larger);
     QDir().mkpath(g_folder + QStringLiteral("/large-font"));
-    IndexNowWindow largeIndexNow;
+    IndexNowWindow largeIndexNow{userLocations()};
     showIndexNow(largeIndexNow, sandbox, indexNowKey);
     save(&largeIndexNow, QStringLiteral("large-font/indexnow"));
     saveHistoryWindow(shell, QStringLiteral("large-font/"));

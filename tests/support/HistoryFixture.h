@@ -25,7 +25,7 @@ protected:
             QFile::remove(historyPath() + QLatin1String(suffix));
     }
 
-    QString historyPath() const { return HistoryDatabase::defaultPath(); }
+    QString historyPath() const { return TestEnvironment::locations().historyFile; }
 
     std::shared_ptr<HistoryDatabase> openHistory() const
     {

@@ -22,7 +22,7 @@ protected:
         const QString folder = TestEnvironment::dataHome() + QStringLiteral("/store");
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        locations = DatabaseLocations::inFolder(folder);
+        locations = DataLocations::inFolder(folder);
     }
 
     // The store as a new process would open it.
@@ -76,5 +76,5 @@ protected:
 
     static QString page(int number) { return QStringLiteral("http://ffa%1.example/add.cgi").arg(number); }
 
-    DatabaseLocations locations;
+    DataLocations locations;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,12 @@ QString configHome()
 QString dataHome()
 {
     return qEnvironmentVariable("XDG_DATA_HOME");
+}
+
+DataLocations locations()
+{
+    return DataLocations::forUser(QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 void writeFile(const QString &path, const QByteArray &content)

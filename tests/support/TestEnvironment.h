@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,6 +20,10 @@ std::unique_ptr<QTemporaryDir> isolateFromUserFolders();
 QString home();
 QString configHome();
 QString dataHome();
+
+// The files a front end started in this environment reads and writes: made the way velocast
+// and velocast-cli make theirs, from the XDG folders above.
+DataLocations locations();
 
 // Writes a whole file, creating its folders and replacing what was there; a failure fails
 // the running test.

@@ -2,9 +2,6 @@
 
 #include "core/base/VersionLabel.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 namespace ApplicationInfo {
 
 QString title()
@@ -54,14 +51,6 @@ QString userAgent()
 QString versionLabel()
 {
     return versionLabelText(versionMajor(), versionMinor(), versionRevision());
-}
-
-QString applicationFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                     + QStringLiteral("/velocast3");
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace ApplicationInfo

@@ -23,8 +23,4 @@ QString userAgent();
 // "Version 3.5.6", the About box's version label.
 QString versionLabel();
 
-// The folder that holds lot.vl and where the file dialogs start: the per-user data folder,
-// created on first use, because an installed program cannot write beside its executable.
-QString applicationFolder();
-
 } // namespace ApplicationInfo

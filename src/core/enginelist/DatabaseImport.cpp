@@ -13,9 +13,9 @@
 
 namespace {
 
-HistoryResult<ImportPreview> refused(const QString &file, const QString &reason)
+Result<ImportPreview> refused(const QString &file, const QString &reason)
 {
-    return HistoryResult<ImportPreview>::failure(
+    return Result<ImportPreview>::failure(
         QStringLiteral("Cannot import %1: %2.").arg(QDir::toNativeSeparators(file), reason));
 }
 
@@ -56,7 +56,7 @@ void countEntries(ImportPreview &preview)
 
 namespace DatabaseImport {
 
-HistoryResult<ImportPreview> preview(const QString &file)
+Result<ImportPreview> preview(const QString &file)
 {
     const QFileInfo info(file);
     if (!info.exists())

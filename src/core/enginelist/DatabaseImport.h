@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +37,6 @@ namespace DatabaseImport {
 // Reads and counts the file, or the reason it cannot be a database, naming the file: it cannot
 // be read, is not a regular file, is empty, is larger than a download may be, or holds no web
 // address.
-HistoryResult<ImportPreview> preview(const QString &file);
+Result<ImportPreview> preview(const QString &file);
 
 } // namespace DatabaseImport

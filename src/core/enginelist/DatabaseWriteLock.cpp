@@ -8,14 +8,14 @@ namespace {
 
 constexpr std::chrono::milliseconds RetryEvery{100};
 
-std::unique_ptr<QLockFile> lockFileOf(const DatabaseLocations &locations)
+std::unique_ptr<QLockFile> lockFileOf(const DataLocations &locations)
 {
     // The first download may come before the data folder exists.
     QDir().mkpath(QFileInfo(locations.lockFile()).path());
     return std::make_unique<QLockFile>(locations.lockFile());
 }
 
-QString busy(const DatabaseLocations &locations, QLockFile &file)
+QString busy(const DataLocations &locations, QLockFile &file)
 {
     qint64 pid = 0;
     QString hostName;
@@ -34,9 +34,9 @@ DatabaseWriteLock::DatabaseWriteLock(std::unique_ptr<QLockFile> file)
 {
 }
 
-HistoryResult<DatabaseWriteLock> DatabaseWriteLock::take(const DatabaseLocations &locations, const WaitNotice &notice)
+Result<DatabaseWriteLock> DatabaseWriteLock::take(const DataLocations &locations, const WaitNotice &notice)
 {
-    using Result = HistoryResult<DatabaseWriteLock>;
+    using Result = Result<DatabaseWriteLock>;
     std::unique_ptr<QLockFile> file = lockFileOf(locations);
     if (!file->tryLock(0) && file->error() == QLockFile::LockFailedError) {
         if (notice)
@@ -57,7 +57,7 @@ HistoryResult<DatabaseWriteLock> DatabaseWriteLock::take(const DatabaseLocations
     }
 }
 
-std::optional<DatabaseWriteLock> DatabaseWriteLock::tryTake(const DatabaseLocations &locations)
+std::optional<DatabaseWriteLock> DatabaseWriteLock::tryTake(const DataLocations &locations)
 {
     std::unique_ptr<QLockFile> file = lockFileOf(locations);
     if (!file->tryLock(0))

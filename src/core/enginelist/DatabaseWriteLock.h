@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/base/Result.h"
+#include "core/storage/DataLocations.h"
 
 #include <QLockFile>
 
@@ -26,10 +26,9 @@ public:
 
     // Waits, asleep, up to Wait for the lock; the reason when another process holds it longer
     // or the lock file cannot be made.
-    static HistoryResult<DatabaseWriteLock> take(const DatabaseLocations &locations,
-                                                 const WaitNotice &notice = WaitNotice());
+    static Result<DatabaseWriteLock> take(const DataLocations &locations, const WaitNotice &notice = WaitNotice());
     // The lock if no one holds it, without waiting; nothing otherwise.
-    static std::optional<DatabaseWriteLock> tryTake(const DatabaseLocations &locations);
+    static std::optional<DatabaseWriteLock> tryTake(const DataLocations &locations);
 
 private:
     explicit DatabaseWriteLock(std::unique_ptr<QLockFile> file);

@@ -1,6 +1,5 @@
 #include "core/enginelist/EngineList.h"
 
-#include "core/storage/DatabaseFilePath.h"
 #include "core/storage/DatabaseSizeLimit.h"
 #include "core/text/CodePage.h"
 #include "core/text/Sha256.h"
@@ -362,11 +361,6 @@ template<typename AddField> void EngineList::parseFields(AddField &&addField)
             ++p;
         ++p;
     }
-}
-
-std::optional<EngineList> LoadEngineList()
-{
-    return EngineList::load(DatabaseFilePath());
 }
 
 std::optional<EngineList> LoadEngineList(const QString &path)

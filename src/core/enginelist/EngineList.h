@@ -92,6 +92,6 @@ private:
     std::vector<Field> m_fields;
 };
 
-// Reads the engine database afresh, from lot.vl or from path; nothing when it cannot be read.
-std::optional<EngineList> LoadEngineList();
+// Reads the engine database afresh from path (lot.vl, for a run: DataLocations::liveFile);
+// nothing when it cannot be read.
 std::optional<EngineList> LoadEngineList(const QString &path);

@@ -4,24 +4,23 @@
 
 namespace KeptVersionFiles {
 
-HistoryResult<EngineList> load(const DatabaseLocations &locations, const DatabaseVersion &version)
+Result<EngineList> load(const DataLocations &locations, const DatabaseVersion &version)
 {
     const QString path = locations.versionFile(version.sha256);
     std::optional<EngineList> list = EngineList::load(path);
     if (!list || list->sha256() != version.sha256)
-        return HistoryResult<EngineList>::failure(missingOrDamaged(version, path));
+        return Result<EngineList>::failure(missingOrDamaged(version, path));
     return std::move(*list);
 }
 
-HistoryResult<DatabaseDiff> diff(const DatabaseLocations &locations, const DatabaseVersion &older,
-                                 const DatabaseVersion &newer)
+Result<DatabaseDiff> diff(const DataLocations &locations, const DatabaseVersion &older, const DatabaseVersion &newer)
 {
     const auto from = load(locations, older);
     if (!from)
-        return HistoryResult<DatabaseDiff>::failure(from.error());
+        return Result<DatabaseDiff>::failure(from.error());
     const auto to = load(locations, newer);
     if (!to)
-        return HistoryResult<DatabaseDiff>::failure(to.error());
+        return Result<DatabaseDiff>::failure(to.error());
     return DatabaseDiff::between(from.value(), to.value());
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/DatabaseDiff.h"
 #include "core/enginelist/DatabaseVersion.h"
 #include "core/enginelist/EngineList.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 
 #include <QString>
 
@@ -13,9 +13,8 @@
 namespace KeptVersionFiles {
 
 // The list a version holds; the reason, naming the file, when it is missing or damaged.
-HistoryResult<EngineList> load(const DatabaseLocations &locations, const DatabaseVersion &version);
-HistoryResult<DatabaseDiff> diff(const DatabaseLocations &locations, const DatabaseVersion &older,
-                                 const DatabaseVersion &newer);
+Result<EngineList> load(const DataLocations &locations, const DatabaseVersion &version);
+Result<DatabaseDiff> diff(const DataLocations &locations, const DatabaseVersion &older, const DatabaseVersion &newer);
 // "The file of database version N is missing or damaged: PATH."
 QString missingOrDamaged(const DatabaseVersion &version, const QString &path);
 

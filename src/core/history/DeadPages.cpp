@@ -33,9 +33,9 @@ QString deadPagesQuery()
 
 namespace DeadPages {
 
-HistoryResult<QHash<QString, PruneProposal>> find(const HistoryDatabase &history, int failedRuns)
+Result<QHash<QString, PruneProposal>> find(const HistoryDatabase &history, int failedRuns)
 {
-    using Result = HistoryResult<QHash<QString, PruneProposal>>;
+    using Result = Result<QHash<QString, PruneProposal>>;
     QSqlQuery query(history.connection());
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(query, deadPagesQuery()))

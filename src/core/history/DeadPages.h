@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/PrunePlan.h"
 #include "core/history/HistoryDatabase.h"
 
@@ -12,6 +12,6 @@
 // address tried twice in one run counts as accepted in that run when either try was.
 namespace DeadPages {
 
-HistoryResult<QHash<QString, PruneProposal>> find(const HistoryDatabase &history, int failedRuns);
+Result<QHash<QString, PruneProposal>> find(const HistoryDatabase &history, int failedRuns);
 
 } // namespace DeadPages

@@ -19,7 +19,7 @@ QString uniqueConnectionName()
 }
 
 // The connection's settings that SQLite does not keep in the file.
-std::optional<QString> configure(const QSqlDatabase &database)
+Failure configure(const QSqlDatabase &database)
 {
     QSqlQuery journal(database);
     if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !journal.next())
@@ -41,22 +41,16 @@ std::optional<QString> configure(const QSqlDatabase &database)
 
 } // namespace
 
-QString HistoryDatabase::defaultPath()
-{
-    return ApplicationInfo::applicationFolder() + QStringLiteral("/history.sqlite");
-}
-
-HistoryResult<std::shared_ptr<HistoryDatabase>> HistoryDatabase::open(const QString &path)
+Result<std::shared_ptr<HistoryDatabase>> HistoryDatabase::open(const QString &path)
 {
     std::shared_ptr<HistoryDatabase> opened(new HistoryDatabase(uniqueConnectionName(), path));
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), opened->m_connectionName);
     if (!database.isValid())
-        return HistoryResult<std::shared_ptr<HistoryDatabase>>::failure(
-            QStringLiteral("Qt's SQLite driver is not installed"));
+        return Result<std::shared_ptr<HistoryDatabase>>::failure(QStringLiteral("Qt's SQLite driver is not installed"));
     database.setDatabaseName(path);
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     auto failed = [&path](const QString &reason) {
-        return HistoryResult<std::shared_ptr<HistoryDatabase>>::failure(
+        return Result<std::shared_ptr<HistoryDatabase>>::failure(
             QStringLiteral("%1 (%2)").arg(reason, QDir::toNativeSeparators(path)));
     };
     if (!database.open())

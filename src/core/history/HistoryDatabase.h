@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,12 +14,10 @@
 class HistoryDatabase
 {
 public:
-    // $XDG_DATA_HOME/velocast3/history.sqlite, beside lot.vl.
-    static QString defaultPath();
     // How long a statement waits for another connection's write to end before it fails.
     static constexpr int BusyTimeoutMs = 2000;
 
-    static HistoryResult<std::shared_ptr<HistoryDatabase>> open(const QString &path = defaultPath());
+    static Result<std::shared_ptr<HistoryDatabase>> open(const QString &path);
 
     ~HistoryDatabase();
     HistoryDatabase(const HistoryDatabase &) = delete;

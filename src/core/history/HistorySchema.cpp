@@ -108,7 +108,7 @@ std::optional<bool> hasColumn(const QSqlDatabase &database, const QString &table
 // Version 3 records when each version last became live, so that a download which brings an
 // older list back shows. A file of an earlier version gains the column in place; until then
 // each version's time is the one it was saved at, when lot.vl came to hold it first.
-std::optional<QString> addBecameLiveAt(const QSqlDatabase &database)
+Failure addBecameLiveAt(const QSqlDatabase &database)
 {
     QString reason;
     const auto present = hasColumn(database, QStringLiteral("database_versions"), QStringLiteral("became_live_at"),
@@ -125,7 +125,7 @@ std::optional<QString> addBecameLiveAt(const QSqlDatabase &database)
 
 // Targets a run tried whose rows the history could not take: Resume must not take them for
 // targets never tried.
-std::optional<QString> addUnrecordedTargetsColumn(const QSqlDatabase &database)
+Failure addUnrecordedTargetsColumn(const QSqlDatabase &database)
 {
     QString reason;
     const auto present = hasColumn(database, QStringLiteral("runs"), QStringLiteral("unrecorded_targets"), reason);
@@ -139,13 +139,13 @@ std::optional<QString> addUnrecordedTargetsColumn(const QSqlDatabase &database)
 
 } // namespace
 
-std::optional<QString> ensure(const QSqlDatabase &database)
+Failure ensure(const QSqlDatabase &database)
 {
     if (auto refused = HistorySql::beginWrite(database))
         return refused;
     auto failed = [&database](QString reason) {
         HistorySql::rollback(database);
-        return std::optional<QString>(std::move(reason));
+        return Failure(std::move(reason));
     };
     QSqlQuery version(database);
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())

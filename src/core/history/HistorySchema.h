@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -46,6 +48,6 @@ namespace HistorySchema {
 constexpr int Version = 3;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
-std::optional<QString> ensure(const QSqlDatabase &database);
+Failure ensure(const QSqlDatabase &database);
 
 } // namespace HistorySchema

@@ -14,21 +14,21 @@ QString failure(const QString &what, const QSqlDatabase &database)
     return QStringLiteral("%1: %2").arg(what, database.lastError().text());
 }
 
-std::optional<QString> prepare(QSqlQuery &query, const QString &sql)
+Failure prepare(QSqlQuery &query, const QString &sql)
 {
     if (!query.prepare(sql))
         return failure(QStringLiteral("Cannot prepare \"%1\"").arg(sql.simplified()), query);
     return std::nullopt;
 }
 
-std::optional<QString> exec(QSqlQuery &query, const QString &what)
+Failure exec(QSqlQuery &query, const QString &what)
 {
     if (!query.exec())
         return failure(what, query);
     return std::nullopt;
 }
 
-std::optional<QString> exec(const QSqlDatabase &database, const QString &sql)
+Failure exec(const QSqlDatabase &database, const QString &sql)
 {
     QSqlQuery query(database);
     if (auto refused = prepare(query, sql))
@@ -46,7 +46,7 @@ QVariant text(const QString &text)
     return text.isNull() ? QVariant(QLatin1String("")) : QVariant(text);
 }
 
-std::optional<QString> beginWrite(const QSqlDatabase &database, bool *busy)
+Failure beginWrite(const QSqlDatabase &database, bool *busy)
 {
     QSqlQuery begin(database);
     if (auto refused = prepare(begin, QStringLiteral("BEGIN IMMEDIATE")))
@@ -60,7 +60,7 @@ std::optional<QString> beginWrite(const QSqlDatabase &database, bool *busy)
     return refused;
 }
 
-std::optional<QString> commit(const QSqlDatabase &database)
+Failure commit(const QSqlDatabase &database)
 {
     return exec(database, QStringLiteral("COMMIT"));
 }

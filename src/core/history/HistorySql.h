@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -16,11 +18,11 @@ QString failure(const QString &what, const QSqlQuery &query);
 QString failure(const QString &what, const QSqlDatabase &database);
 
 // Prepares sql on query (made on database); the reason when SQLite refuses it.
-std::optional<QString> prepare(QSqlQuery &query, const QString &sql);
+Failure prepare(QSqlQuery &query, const QString &sql);
 // Executes a prepared statement; the reason when it fails.
-std::optional<QString> exec(QSqlQuery &query, const QString &what);
+Failure exec(QSqlQuery &query, const QString &what);
 // Prepares and executes a statement without values.
-std::optional<QString> exec(const QSqlDatabase &database, const QString &sql);
+Failure exec(const QSqlDatabase &database, const QString &sql);
 
 // NULL for an unset value, so sqlite3 shows "no value" rather than 0 or an empty text.
 template<typename T> QVariant valueOrNull(const std::optional<T> &value)
@@ -36,8 +38,8 @@ QVariant text(const QString &text);
 // time-out, when another process wrote in between.
 // busy, when given, tells whether it failed because another connection kept the write lock
 // past the busy time-out: the same write may well succeed a moment later.
-std::optional<QString> beginWrite(const QSqlDatabase &database, bool *busy = nullptr);
-std::optional<QString> commit(const QSqlDatabase &database);
+Failure beginWrite(const QSqlDatabase &database, bool *busy = nullptr);
+Failure commit(const QSqlDatabase &database);
 void rollback(const QSqlDatabase &database);
 
 } // namespace HistorySql

@@ -16,7 +16,7 @@ struct HistoryWriter::Shared {
     std::condition_variable progress;
 
     // Filled by the writer's thread.
-    std::optional<HistoryResult<qint64>> begun;
+    std::optional<Result<qint64>> begun;
     bool working = false;
     bool finished = false;
     Reports reports;
@@ -67,7 +67,7 @@ HistoryWriter::~HistoryWriter()
         m_thread.detach();
 }
 
-HistoryResult<qint64> HistoryWriter::beginRun(const RunStart &run)
+Result<qint64> HistoryWriter::beginRun(const RunStart &run)
 {
     m_thread = std::thread(&HistoryWriter::run, m_shared, run);
     std::unique_lock lock(m_shared->mutex);
@@ -135,12 +135,12 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
     qint64 runId = 0;
     {
         auto opened = HistoryDatabase::open(shared->databasePath);
-        std::optional<HistoryResult<qint64>> begun;
+        std::optional<Result<qint64>> begun;
         if (opened) {
             ledger = std::make_unique<RunLedger>(opened.value());
             begun = ledger->beginRun(start);
         } else {
-            begun = HistoryResult<qint64>::failure(opened.error());
+            begun = Result<qint64>::failure(opened.error());
         }
         if (begun->ok())
             runId = begun->value();
@@ -188,7 +188,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
         lock.unlock();
 
         std::optional<qint64> written;
-        std::optional<QString> failure;
+        Failure failure;
         std::optional<qint64> unrecorded;
         lagging = false;
         qsizetype settled = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Failure.h"
+
+#include "core/base/Result.h"
 #include "core/history/RunStart.h"
 #include "core/history/RunVocabulary.h"
 #include "core/history/TargetRecord.h"
@@ -27,7 +29,7 @@ public:
         QList<qint64> written;
         // Set once, the first time rows or the run's end could not be written. The writer
         // keeps the rows and tries them again at every write and at the end.
-        std::optional<QString> failure;
+        Failure failure;
         // Set at the run's end when the history still lacks rows of the run: how many. The
         // run's row says so too when the history took that much.
         std::optional<qint64> unrecorded;
@@ -62,7 +64,7 @@ public:
     HistoryWriter &operator=(const HistoryWriter &) = delete;
 
     // Opens the history on the writer's thread and records the run's start; waits for both.
-    HistoryResult<qint64> beginRun(const RunStart &run);
+    Result<qint64> beginRun(const RunStart &run);
     // Hands rows over and asks for a write; returns at once unless the writer is more than
     // MaxBacklog rows behind. Rows that could not be written are tried again at the next call;
     // a write that another writer crowded out counts as a failure only after maxBusyWrites

@@ -8,7 +8,7 @@
 
 namespace InterruptedRuns {
 
-std::optional<QString> finish(const QSqlDatabase &database)
+Failure finish(const QSqlDatabase &database)
 {
     QSqlQuery running(database);
     if (auto refused = HistorySql::prepare(

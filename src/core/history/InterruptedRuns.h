@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -12,6 +14,6 @@
 namespace InterruptedRuns {
 
 // The reason when the runs could not be checked or marked.
-std::optional<QString> finish(const QSqlDatabase &database);
+Failure finish(const QSqlDatabase &database);
 
 } // namespace InterruptedRuns

@@ -17,7 +17,7 @@ InterruptedRunsAtStart::InterruptedRunsAtStart(const QString &databasePath)
 {
     m_thread = std::thread([shared = m_shared, databasePath] {
         // Opening marks the dead runs; the connection is made and closed on this thread.
-        HistoryDatabase::open(databasePath);
+        static_cast<void>(HistoryDatabase::open(databasePath));
         const std::lock_guard lock(shared->mutex);
         shared->finished = true;
         shared->done.notify_all();

@@ -79,25 +79,25 @@ RunHistory::RunHistory(std::shared_ptr<HistoryDatabase> database)
 {
 }
 
-HistoryResult<QList<RunRecord>> RunHistory::runs(qsizetype limit) const
+Result<QList<RunRecord>> RunHistory::runs(qsizetype limit) const
 {
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(
             query, QStringLiteral("SELECT %1 FROM runs ORDER BY id DESC LIMIT ?").arg(RunColumns)))
-        return HistoryResult<QList<RunRecord>>::failure(*refused);
+        return Result<QList<RunRecord>>::failure(*refused);
     query.addBindValue(qint64(limit));
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the runs")))
-        return HistoryResult<QList<RunRecord>>::failure(*refused);
+        return Result<QList<RunRecord>>::failure(*refused);
     QList<RunRecord> runs;
     while (query.next())
         runs.append(runFrom(query));
     return runs;
 }
 
-HistoryResult<std::optional<RunRecord>> RunHistory::run(qint64 runId) const
+Result<std::optional<RunRecord>> RunHistory::run(qint64 runId) const
 {
-    using Result = HistoryResult<std::optional<RunRecord>>;
+    using Result = Result<std::optional<RunRecord>>;
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT %1 FROM runs WHERE id = ?").arg(RunColumns)))
         return Result::failure(*refused);
@@ -109,9 +109,9 @@ HistoryResult<std::optional<RunRecord>> RunHistory::run(qint64 runId) const
     return std::optional<RunRecord>(runFrom(query));
 }
 
-HistoryResult<QList<TargetRecord>> RunHistory::targets(qint64 runId, const TargetPage &page) const
+Result<QList<TargetRecord>> RunHistory::targets(qint64 runId, const TargetPage &page) const
 {
-    using Result = HistoryResult<QList<TargetRecord>>;
+    using Result = Result<QList<TargetRecord>>;
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
     const QString filter = page.onlyNotAccepted ? QStringLiteral(" AND ") + TargetVerdicts::notAcceptedCondition()
@@ -132,49 +132,49 @@ HistoryResult<QList<TargetRecord>> RunHistory::targets(qint64 runId, const Targe
     return targets;
 }
 
-HistoryResult<QStringList> RunHistory::notAcceptedAddresses(qint64 runId) const
+Result<QStringList> RunHistory::notAcceptedAddresses(qint64 runId) const
 {
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(
             query, QStringLiteral("SELECT address FROM targets WHERE run_id = ? AND %1 ORDER BY position")
                        .arg(TargetVerdicts::notAcceptedCondition())))
-        return HistoryResult<QStringList>::failure(*refused);
+        return Result<QStringList>::failure(*refused);
     query.addBindValue(runId);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the targets of run %1").arg(runId)))
-        return HistoryResult<QStringList>::failure(*refused);
+        return Result<QStringList>::failure(*refused);
     QStringList addresses;
     while (query.next())
         addresses.append(query.value(0).toString());
     return addresses;
 }
 
-HistoryResult<qint64> RunHistory::lastPositionTried(qint64 runId) const
+Result<qint64> RunHistory::lastPositionTried(qint64 runId) const
 {
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(
             query, QStringLiteral("SELECT COALESCE(MAX(position), 0) FROM targets WHERE run_id = ?")))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     query.addBindValue(runId);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the targets of run %1").arg(runId)))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-HistoryResult<qint64> RunHistory::unrecordedTargets(qint64 runId) const
+Result<qint64> RunHistory::unrecordedTargets(qint64 runId) const
 {
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT unrecorded_targets FROM runs WHERE id = ?")))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     query.addBindValue(runId);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read run %1").arg(runId)))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-HistoryResult<std::optional<qint64>> RunHistory::laterRun(qint64 runId, RunKind kind) const
+Result<std::optional<qint64>> RunHistory::laterRun(qint64 runId, RunKind kind) const
 {
-    using Result = HistoryResult<std::optional<qint64>>;
+    using Result = Result<std::optional<qint64>>;
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(
             query, QStringLiteral("SELECT MAX(id) FROM runs WHERE parent_run = ? AND kind = ?")))
@@ -188,7 +188,7 @@ HistoryResult<std::optional<qint64>> RunHistory::laterRun(qint64 runId, RunKind 
     return std::optional<qint64>(query.value(0).toLongLong());
 }
 
-std::optional<QString> RunHistory::deleteRun(qint64 runId)
+Failure RunHistory::deleteRun(qint64 runId)
 {
     const QSqlDatabase database = m_database->connection();
     if (auto refused = HistorySql::beginWrite(database))
@@ -199,7 +199,7 @@ std::optional<QString> RunHistory::deleteRun(qint64 runId)
                                QStringLiteral("UPDATE runs SET parent_run = NULL WHERE parent_run = ?"),
                                QStringLiteral("DELETE FROM runs WHERE id = ?")}) {
         QSqlQuery query(database);
-        std::optional<QString> refused = HistorySql::prepare(query, sql);
+        Failure refused = HistorySql::prepare(query, sql);
         if (!refused) {
             query.addBindValue(runId);
             refused = HistorySql::exec(query, QStringLiteral("Cannot delete run %1").arg(runId));

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Failure.h"
+
+#include "core/base/Result.h"
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunRecord.h"
 #include "core/history/TargetRecord.h"
@@ -22,9 +24,9 @@ public:
     explicit RunHistory(std::shared_ptr<HistoryDatabase> database);
 
     // Newest first; limit < 0 for all of them.
-    HistoryResult<QList<RunRecord>> runs(qsizetype limit = -1) const;
+    Result<QList<RunRecord>> runs(qsizetype limit = -1) const;
     // Nothing in the value when there is no such run.
-    HistoryResult<std::optional<RunRecord>> run(qint64 runId) const;
+    Result<std::optional<RunRecord>> run(qint64 runId) const;
 
     // Which targets of a run to read: those after a position (keyset paging, so the cost of
     // a page does not grow with how far the reader has scrolled), at most limit of them.
@@ -33,20 +35,20 @@ public:
         qsizetype limit = 200;
         bool onlyNotAccepted = false;
     };
-    HistoryResult<QList<TargetRecord>> targets(qint64 runId, const TargetPage &page) const;
+    Result<QList<TargetRecord>> targets(qint64 runId, const TargetPage &page) const;
     // Every address a run did not get accepted, in position order: the next run's list for
     // "Resubmit Not Accepted".
-    HistoryResult<QStringList> notAcceptedAddresses(qint64 runId) const;
+    Result<QStringList> notAcceptedAddresses(qint64 runId) const;
     // The highest position a run has tried (0 for none): "Resume" goes on after it.
-    HistoryResult<qint64> lastPositionTried(qint64 runId) const;
+    Result<qint64> lastPositionTried(qint64 runId) const;
 
     // How many targets the run tried whose rows the history could not take.
-    HistoryResult<qint64> unrecordedTargets(qint64 runId) const;
+    Result<qint64> unrecordedTargets(qint64 runId) const;
     // The newest run of this kind made from the run (a resume of it, a resubmit of it), if any.
-    HistoryResult<std::optional<qint64>> laterRun(qint64 runId, RunKind kind) const;
+    Result<std::optional<qint64>> laterRun(qint64 runId, RunKind kind) const;
 
     // Removes the run and its targets; runs resubmitted from it keep theirs and lose the link.
-    std::optional<QString> deleteRun(qint64 runId);
+    Failure deleteRun(qint64 runId);
 
     HistoryDatabase &database() const { return *m_database; }
 

@@ -11,14 +11,14 @@ RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database)
 {
 }
 
-HistoryResult<qint64> RunLedger::beginRun(const RunStart &run)
+Result<qint64> RunLedger::beginRun(const RunStart &run)
 {
     QSqlQuery insert(m_database->connection());
     if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO runs
             (started_at, outcome, front_end, kind, parent_run, title, url, email, category, description,
              database_sha256, pages, process_id, process_start)
             VALUES (?, 'running', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     const qint64 processId = ProcessIdentity::currentId();
     for (const QVariant &value : {
              QVariant(HistoryTime::now()),
@@ -37,11 +37,11 @@ HistoryResult<qint64> RunLedger::beginRun(const RunStart &run)
          })
         insert.addBindValue(value);
     if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the start of the run")))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     return insert.lastInsertId().toLongLong();
 }
 
-std::optional<QString> RunLedger::appendTargets(qint64 runId, const QList<TargetRecord> &targets)
+Failure RunLedger::appendTargets(qint64 runId, const QList<TargetRecord> &targets)
 {
     m_lastAppendWasBusy = false;
     if (targets.isEmpty())
@@ -56,7 +56,7 @@ std::optional<QString> RunLedger::appendTargets(qint64 runId, const QList<Target
     return HistorySql::commit(database);
 }
 
-std::optional<QString> RunLedger::insertTargets(qint64 runId, const QList<TargetRecord> &targets)
+Failure RunLedger::insertTargets(qint64 runId, const QList<TargetRecord> &targets)
 {
     const QSqlDatabase database = m_database->connection();
     QSqlQuery insert(database);
@@ -108,7 +108,7 @@ std::optional<QString> RunLedger::insertTargets(qint64 runId, const QList<Target
     return std::nullopt;
 }
 
-std::optional<QString> RunLedger::endRun(qint64 runId, RunOutcome outcome)
+Failure RunLedger::endRun(qint64 runId, RunOutcome outcome)
 {
     QSqlQuery update(m_database->connection());
     if (auto refused = HistorySql::prepare(
@@ -122,7 +122,7 @@ std::optional<QString> RunLedger::endRun(qint64 runId, RunOutcome outcome)
     return HistorySql::exec(update, QStringLiteral("Cannot record the end of run %1").arg(runId));
 }
 
-std::optional<QString> RunLedger::markUnrecorded(qint64 runId, qint64 targets)
+Failure RunLedger::markUnrecorded(qint64 runId, qint64 targets)
 {
     QSqlQuery update(m_database->connection());
     if (auto refused = HistorySql::prepare(update,
@@ -133,7 +133,7 @@ std::optional<QString> RunLedger::markUnrecorded(qint64 runId, qint64 targets)
     return HistorySql::exec(update, QStringLiteral("Cannot record the unrecorded targets of run %1").arg(runId));
 }
 
-std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error)
+Failure RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStatus, const QString &error)
 {
     QSqlQuery update(m_database->connection());
     if (auto refused = HistorySql::prepare(
@@ -145,7 +145,7 @@ std::optional<QString> RunLedger::recordSearchEngines(qint64 runId, std::optiona
     return HistorySql::exec(update, QStringLiteral("Cannot record the search-engine answer of run %1").arg(runId));
 }
 
-std::optional<QString> RunLedger::recordIndexNow(qint64 runId, std::optional<int> httpStatus, const QString &error)
+Failure RunLedger::recordIndexNow(qint64 runId, std::optional<int> httpStatus, const QString &error)
 {
     QSqlQuery update(m_database->connection());
     if (auto refused = HistorySql::prepare(

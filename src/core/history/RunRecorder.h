@@ -32,7 +32,7 @@ class RunRecorder : public QObject
     Q_OBJECT
 
 public:
-    explicit RunRecorder(QString databasePath = HistoryDatabase::defaultPath(), QObject *parent = nullptr);
+    explicit RunRecorder(QString databasePath, QObject *parent = nullptr);
     ~RunRecorder() override;
 
     // Opens the history and records the run's start, and waits for both; the run's id, or

@@ -54,11 +54,11 @@ QByteArray rows(const QList<TargetRecord> &targets)
     return text.toUtf8();
 }
 
-std::optional<QString> exportRun(const RunHistory &history, qint64 runId, const QString &path)
+Failure exportRun(const RunHistory &history, qint64 runId, const QString &path)
 {
     // A page at a time straight into the file: a million targets with their excerpts would
     // be about a gigabyte of text held at once.
-    return SafeFile::write(path, [&](QIODevice &file) -> std::optional<QString> {
+    return SafeFile::write(path, [&](QIODevice &file) -> Failure {
         if (auto refused = SafeFile::writeAll(file, header()))
             return refused;
         RunHistory::TargetPage page;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include "core/history/RunHistory.h"
 #include "core/history/TargetRecord.h"
 
@@ -18,6 +20,6 @@ QByteArray rows(const QList<TargetRecord> &targets);
 
 // Writes every target of the run to path through SafeFile, so a failure leaves an earlier
 // file there as it was; the reason when it cannot.
-std::optional<QString> exportRun(const RunHistory &history, qint64 runId, const QString &path);
+Failure exportRun(const RunHistory &history, qint64 runId, const QString &path);
 
 } // namespace TargetsCsv

@@ -29,10 +29,10 @@ DatabaseVersion versionFrom(const QSqlQuery &query)
     return version;
 }
 
-HistoryResult<std::optional<DatabaseVersion>> firstOf(const HistoryResult<QList<DatabaseVersion>> &found)
+Result<std::optional<DatabaseVersion>> firstOf(const Result<QList<DatabaseVersion>> &found)
 {
     if (!found)
-        return HistoryResult<std::optional<DatabaseVersion>>::failure(found.error());
+        return Result<std::optional<DatabaseVersion>>::failure(found.error());
     if (found.value().isEmpty())
         return std::optional<DatabaseVersion>();
     return std::optional(found.value().first());
@@ -45,10 +45,10 @@ VersionTable::VersionTable(std::shared_ptr<HistoryDatabase> database)
 {
 }
 
-HistoryResult<QList<DatabaseVersion>> VersionTable::select(const QString &condition, const QVariantList &values,
-                                                           const QString &what, int limit) const
+Result<QList<DatabaseVersion>> VersionTable::select(const QString &condition, const QVariantList &values,
+                                                    const QString &what, int limit) const
 {
-    using Result = HistoryResult<QList<DatabaseVersion>>;
+    using Result = Result<QList<DatabaseVersion>>;
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(
@@ -66,28 +66,28 @@ HistoryResult<QList<DatabaseVersion>> VersionTable::select(const QString &condit
     return versions;
 }
 
-HistoryResult<QList<DatabaseVersion>> VersionTable::all() const
+Result<QList<DatabaseVersion>> VersionTable::all() const
 {
     return select({}, {}, QStringLiteral("Cannot read the engine database versions"));
 }
 
-HistoryResult<std::optional<DatabaseVersion>> VersionTable::byId(qint64 id) const
+Result<std::optional<DatabaseVersion>> VersionTable::byId(qint64 id) const
 {
     return firstOf(select(QStringLiteral("WHERE id = ?"), {id}, QStringLiteral("Cannot read a database version"), 1));
 }
 
-HistoryResult<std::optional<DatabaseVersion>> VersionTable::newest() const
+Result<std::optional<DatabaseVersion>> VersionTable::newest() const
 {
     return firstOf(select({}, {}, QStringLiteral("Cannot read the newest database version"), 1));
 }
 
-HistoryResult<std::optional<DatabaseVersion>> VersionTable::newestWithSha256(const QString &sha256) const
+Result<std::optional<DatabaseVersion>> VersionTable::newestWithSha256(const QString &sha256) const
 {
     return firstOf(
         select(QStringLiteral("WHERE sha256 = ?"), {sha256}, QStringLiteral("Cannot look up a database version"), 1));
 }
 
-HistoryResult<QList<DatabaseVersion>> VersionTable::withSha256Prefix(const QString &prefix) const
+Result<QList<DatabaseVersion>> VersionTable::withSha256Prefix(const QString &prefix) const
 {
     // A range rather than LIKE, which the index cannot serve without case_sensitive_like.
     // Every digest is lower-case hexadecimal, so "g" sorts after any continuation of prefix.
@@ -95,14 +95,14 @@ HistoryResult<QList<DatabaseVersion>> VersionTable::withSha256Prefix(const QStri
                   QStringLiteral("Cannot look up a database version"));
 }
 
-HistoryResult<qint64> VersionTable::insert(const DatabaseVersion &version)
+Result<qint64> VersionTable::insert(const DatabaseVersion &version)
 {
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(
             query,
             QStringLiteral("INSERT INTO database_versions (sha256, saved_at, source, pages, web_addresses, parent, "
                            "added, removed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     query.addBindValue(version.sha256);
     query.addBindValue(HistoryTime::text(version.savedAt));
     query.addBindValue(VersionSources::text(version.source));
@@ -112,13 +112,13 @@ HistoryResult<qint64> VersionTable::insert(const DatabaseVersion &version)
     query.addBindValue(version.added);
     query.addBindValue(version.removed);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot record the database version")))
-        return HistoryResult<qint64>::failure(*refused);
+        return Result<qint64>::failure(*refused);
     return query.lastInsertId().toLongLong();
 }
 
-HistoryResult<QSet<QString>> VersionTable::allSha256() const
+Result<QSet<QString>> VersionTable::allSha256() const
 {
-    using Result = HistoryResult<QSet<QString>>;
+    using Result = Result<QSet<QString>>;
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT DISTINCT sha256 FROM database_versions")))
@@ -131,9 +131,9 @@ HistoryResult<QSet<QString>> VersionTable::allSha256() const
     return digests;
 }
 
-HistoryResult<QStringList> VersionTable::retain(int keep, QStringList spared)
+Result<QStringList> VersionTable::retain(int keep, QStringList spared)
 {
-    using Result = HistoryResult<QStringList>;
+    using Result = Result<QStringList>;
     // A NULL in the list would make NOT IN unknown for every row.
     spared.removeAll(QString());
     const QString sparedValues = QStringList(spared.size(), QStringLiteral("?")).join(QStringLiteral(", "));
@@ -181,9 +181,9 @@ HistoryResult<QStringList> VersionTable::retain(int keep, QStringList spared)
     return unused;
 }
 
-HistoryResult<std::optional<VersionTable::LiveStamp>> VersionTable::liveStamp() const
+Result<std::optional<VersionTable::LiveStamp>> VersionTable::liveStamp() const
 {
-    using Result = HistoryResult<std::optional<LiveStamp>>;
+    using Result = Result<std::optional<LiveStamp>>;
     QSqlQuery query(m_database->connection());
     if (auto refused = HistorySql::prepare(query,
                                            QStringLiteral("SELECT sha256, size, modified_ns FROM database_live")))
@@ -196,7 +196,7 @@ HistoryResult<std::optional<VersionTable::LiveStamp>> VersionTable::liveStamp() 
         LiveStamp{query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toLongLong()});
 }
 
-std::optional<QString> VersionTable::setLiveStamp(const LiveStamp &stamp)
+Failure VersionTable::setLiveStamp(const LiveStamp &stamp)
 {
     const auto before = liveStamp();
     if (!before)

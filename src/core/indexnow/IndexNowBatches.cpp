@@ -10,7 +10,7 @@ IndexNowBatches::IndexNowBatches(QString key, QString keyLocation, qsizetype lim
 {
 }
 
-std::optional<QString> IndexNowBatches::add(const QString &address)
+Failure IndexNowBatches::add(const QString &address)
 {
     const IndexNowAddress page = IndexNowAddress::check(address);
     if (!page.isUsable())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include "core/indexnow/IndexNowAddress.h"
 #include "core/indexnow/IndexNowBatch.h"
 
@@ -22,7 +24,7 @@ public:
     // Checks the address and adds it; nothing added and the reason as a sentence when it cannot
     // be announced. A key location given must be on the host of every address: the service
     // refuses a request whose key file is on another host.
-    [[nodiscard]] std::optional<QString> add(const QString &address);
+    [[nodiscard]] Failure add(const QString &address);
 
     const QString &key() const { return m_key; }
     const QString &keyLocation() const { return m_keyLocation; }

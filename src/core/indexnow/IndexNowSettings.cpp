@@ -12,27 +12,30 @@ const QString OnSubmitEntry = QStringLiteral("onsubmit");
 
 } // namespace
 
-IndexNowSettings IndexNowSettings::read()
+IndexNowSettings IndexNowSettings::read(const DataLocations &locations)
 {
+    const ProgramSettings store(locations);
     IndexNowSettings settings;
-    settings.key = ProgramSettings::Get(Section, KeyEntry).trimmed();
-    settings.keyLocation = ProgramSettings::Get(Section, KeyLocationEntry).trimmed();
-    if (const QString endpoint = ProgramSettings::Get(Section, EndpointEntry).trimmed(); !endpoint.isEmpty())
+    settings.endpoint = Endpoints::IndexNowEndpoint(locations);
+    settings.key = store.Get(Section, KeyEntry).trimmed();
+    settings.keyLocation = store.Get(Section, KeyLocationEntry).trimmed();
+    if (const QString endpoint = store.Get(Section, EndpointEntry).trimmed(); !endpoint.isEmpty())
         settings.endpoint = endpoint;
-    settings.onSubmit = ProgramSettings::Get(Section, OnSubmitEntry).trimmed() == QLatin1String("1");
+    settings.onSubmit = store.Get(Section, OnSubmitEntry).trimmed() == QLatin1String("1");
     return settings;
 }
 
-std::optional<QString> IndexNowSettings::save() const
+Failure IndexNowSettings::save(const DataLocations &locations) const
 {
+    const ProgramSettings store(locations);
     const std::pair<QString, QString> entries[] = {
         {KeyEntry, key},
         {KeyLocationEntry, keyLocation},
-        {EndpointEntry, endpoint == Endpoints::IndexNowEndpoint() ? QString() : endpoint},
+        {EndpointEntry, endpoint == Endpoints::IndexNowEndpoint(locations) ? QString() : endpoint},
         {OnSubmitEntry, onSubmit ? QStringLiteral("1") : QStringLiteral("0")},
     };
     for (const auto &[name, value] : entries) {
-        if (auto failure = ProgramSettings::Save(Section, name, value))
+        if (auto failure = store.Save(Section, name, value))
             return failure;
     }
     return std::nullopt;

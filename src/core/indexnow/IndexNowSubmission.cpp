@@ -10,13 +10,14 @@ bool IndexNowBatchOutcome::accepted() const
     return IndexNowResponse::isAccepted(status);
 }
 
-IndexNowSubmission::IndexNowSubmission(QObject *parent)
+IndexNowSubmission::IndexNowSubmission(TransferSettings transfer, QObject *parent)
     : QObject(parent)
+    , m_transfer(std::move(transfer))
 {
     connect(&m_inet, &Inet::finished, this, &IndexNowSubmission::onFinished);
 }
 
-std::optional<QString> IndexNowSubmission::settingsProblem(const Request &request)
+Failure IndexNowSubmission::settingsProblem(const Request &request)
 {
     if (!IndexNowKey::isValid(request.key))
         return QStringLiteral("The IndexNow key must be 8 to 128 letters, digits or \"-\".");
@@ -29,7 +30,7 @@ std::optional<QString> IndexNowSubmission::settingsProblem(const Request &reques
     return std::nullopt;
 }
 
-std::optional<QString> IndexNowSubmission::start(const Request &request)
+Failure IndexNowSubmission::start(const Request &request)
 {
     if (auto problem = settingsProblem(request))
         return problem;
@@ -41,7 +42,7 @@ std::optional<QString> IndexNowSubmission::start(const Request &request)
     return start(request.endpoint, std::move(batches));
 }
 
-std::optional<QString> IndexNowSubmission::start(const QString &endpoint, IndexNowBatches batches)
+Failure IndexNowSubmission::start(const QString &endpoint, IndexNowBatches batches)
 {
     if (m_running)
         return QStringLiteral("An IndexNow submission is already running.");
@@ -57,8 +58,7 @@ std::optional<QString> IndexNowSubmission::start(const QString &endpoint, IndexN
     m_result = IndexNowResult{m_batches.size(), 0, 0};
     m_running = true;
     m_stopRequested = false;
-    // Read afresh, as for every other run, so that a changed time-out or proxy applies.
-    TransferSettings::read().applyTo(m_inet);
+    m_transfer.applyTo(m_inet);
     sendNext();
     return std::nullopt;
 }

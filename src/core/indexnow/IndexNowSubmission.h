@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/settings/TransferSettings.h"
+
+#include "core/base/Failure.h"
+
 #include "core/indexnow/IndexNowBatch.h"
 #include "core/indexnow/IndexNowBatches.h"
 #include "core/net/Inet.h"
@@ -55,16 +59,17 @@ public:
         QStringList urls;
     };
 
-    explicit IndexNowSubmission(QObject *parent = nullptr);
+    // The transfers use the time-out and proxy given, read by the caller just before.
+    explicit IndexNowSubmission(TransferSettings transfer, QObject *parent = nullptr);
 
     // Checks everything and starts sending; the reason, and nothing sent, when the key, the
     // endpoint, the key location or any address is not usable, or a submission is running.
-    [[nodiscard]] std::optional<QString> start(const Request &request);
+    [[nodiscard]] Failure start(const Request &request);
     // The same for addresses the caller has gathered into batches as it read them.
-    [[nodiscard]] std::optional<QString> start(const QString &endpoint, IndexNowBatches batches);
+    [[nodiscard]] Failure start(const QString &endpoint, IndexNowBatches batches);
     // Why the key, the endpoint or the key location cannot be used, whatever the addresses;
     // lets a caller refuse them before it spends time gathering addresses from the web.
-    [[nodiscard]] static std::optional<QString> settingsProblem(const Request &request);
+    [[nodiscard]] static Failure settingsProblem(const Request &request);
     // The request out is given up; no further request is sent and finished follows.
     void stop();
     bool isRunning() const { return m_running; }
@@ -82,6 +87,7 @@ private:
     void onFinished(const TransferOutcome &transfer);
     void finish();
 
+    TransferSettings m_transfer;
     Inet m_inet;
     QString m_endpoint;
     QString m_key;

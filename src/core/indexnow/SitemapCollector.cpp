@@ -43,8 +43,9 @@ struct SitemapCollector::Fetched {
     QString failure;
 };
 
-SitemapCollector::SitemapCollector(Inet &inet)
+SitemapCollector::SitemapCollector(Inet &inet, TransferSettings transfer)
     : m_inet(inet)
+    , m_transfer(std::move(transfer))
 {
 }
 
@@ -52,7 +53,7 @@ SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress
 {
     m_stopRequested = false;
     m_timedOut = false;
-    TransferSettings::read().applyTo(m_inet);
+    m_transfer.applyTo(m_inet);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [this] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/TransferSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +39,8 @@ public:
         bool stopped = false;
     };
 
-    explicit SitemapCollector(Inet &inet);
+    // The fetches use the time-out and proxy given, read by the caller just before.
+    SitemapCollector(Inet &inet, TransferSettings transfer);
 
     // Reads the transfer settings afresh, fetches the sitemap at the address and, for an
     // index, each sitemap it lists, one after another, for at most timeLimit in all. An index
@@ -55,6 +58,7 @@ private:
     static bool take(const QString &address, const SitemapReader &sitemap, Result &result);
 
     Inet &m_inet;
+    TransferSettings m_transfer;
     bool m_stopRequested = false;
     bool m_timedOut = false;
 };

@@ -1,7 +1,5 @@
 #include "core/run/RequestBodies.h"
 
-#include "core/settings/Endpoints.h"
-
 namespace {
 
 // The service's own time-out, not the user's setting.
@@ -43,8 +41,7 @@ QString BuildEngineBody(const QString &url, const QString &email)
     return QStringLiteral("submit&&url=") + url + QStringLiteral("&&email=") + email + engineFlags();
 }
 
-QString SubmissionServiceAddress()
+QString SubmissionServiceAddress(const QString &submissionHost)
 {
-    return QStringLiteral("http://") + Endpoints::SubmissionHost()
-           + QStringLiteral("/cgi-bin/submit/sitesubmitter.cgi");
+    return QStringLiteral("http://") + submissionHost + QStringLiteral("/cgi-bin/submit/sitesubmitter.cgi");
 }

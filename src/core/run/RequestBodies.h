@@ -13,4 +13,4 @@ QString BuildFfaBody(const QString &title, const QString &url, const QString &ca
 QString BuildEngineBody(const QString &url, const QString &email);
 
 // "http://" + SubmissionHost + the service's script.
-QString SubmissionServiceAddress();
+QString SubmissionServiceAddress(const QString &submissionHost);

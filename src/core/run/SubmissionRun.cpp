@@ -3,6 +3,7 @@
 #include "core/run/FfaStatusText.h"
 #include "core/run/RequestBodies.h"
 #include "core/run/SubmissionView.h"
+#include "core/settings/Endpoints.h"
 #include "core/site/SiteValidation.h"
 
 #include <QPointer>
@@ -16,9 +17,10 @@ const QString MissingDatabaseMessage = QStringLiteral(
 
 } // namespace
 
-SubmissionRun::SubmissionRun(SubmissionView &view, QObject *parent)
+SubmissionRun::SubmissionRun(SubmissionView &view, DataLocations locations, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_locations(std::move(locations))
 {
     m_inet1.setObjectName(QStringLiteral("Inet1"));
     m_inet2.setObjectName(QStringLiteral("Inet2"));
@@ -50,7 +52,7 @@ void SubmissionRun::Submit()
 {
     if (m_phase != Phase::Idle)
         return;
-    applySettings(TransferSettings::read());
+    applySettings(TransferSettings::read(m_locations));
 
     const SiteDetails details = m_view.siteDetails();
     m_view.setCaption(details.title);
@@ -60,7 +62,7 @@ void SubmissionRun::Submit()
     }
 
     m_view.setRunning(true);
-    std::optional<EngineList> list = LoadEngineList();
+    std::optional<EngineList> list = LoadEngineList(m_locations.liveFile);
     if (!list || list->isEmpty()) {
         m_view.showMessage(MissingDatabaseMessage);
         returnToIdle();
@@ -173,7 +175,7 @@ void SubmissionRun::sendToSearchEngines()
         return;
     }
     // Nobody waits for this request or learns its outcome.
-    m_inet2.Execute(SubmissionServiceAddress(), QStringLiteral("POST"),
+    m_inet2.Execute(SubmissionServiceAddress(Endpoints::SubmissionHost(m_locations)), QStringLiteral("POST"),
                     BuildEngineBody(m_submitted.url, m_submitted.email), SubmitHeader());
     m_view.setStatusText(QStringLiteral("Now submitting your site to the major Search Engines"));
     pause(&SubmissionRun::completedEnding);

@@ -5,6 +5,7 @@
 #include "core/net/TransferOutcome.h"
 #include "core/settings/TransferSettings.h"
 #include "core/site/SiteDetails.h"
+#include "core/storage/DataLocations.h"
 
 #include <QObject>
 #include <QTimer>
@@ -24,7 +25,8 @@ class SubmissionRun : public QObject
     Q_OBJECT
 
 public:
-    explicit SubmissionRun(SubmissionView &view, QObject *parent = nullptr);
+    // Submit! reads the settings, the endpoints and lot.vl from locations.
+    SubmissionRun(SubmissionView &view, DataLocations locations, QObject *parent = nullptr);
 
     // "Submit!": reads the settings, checks the window's details and runs over lot.vl. Does
     // nothing while a run is in progress.
@@ -91,6 +93,7 @@ private:
     void returnToIdle();
 
     SubmissionView &m_view;
+    DataLocations m_locations;
     Inet m_inet1;
     Inet m_inet2;
     QTimer m_timer2;

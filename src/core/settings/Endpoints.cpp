@@ -2,17 +2,19 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
-QString configured(const QString &key, const char *builtIn)
+QString configured(const DataLocations &locations, const QString &key, const char *builtIn)
 {
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                QStringLiteral("velocast3/endpoints.conf"));
+    const QStringList &files = locations.endpointsFiles;
     // Only a regular file is read: a pipe in its place would wait for a writer for ever.
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        QString value = QSettings(file, QSettings::IniFormat).value(key).toString();
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [](const QString &path) { return QFileInfo(path).isFile(); });
+    if (file != files.end()) {
+        QString value = QSettings(*file, QSettings::IniFormat).value(key).toString();
         if (!value.isEmpty())
             return value;
     }
@@ -23,22 +25,22 @@ QString configured(const QString &key, const char *builtIn)
 
 namespace Endpoints {
 
-QString VendorWebBase()
+QString VendorWebBase(const DataLocations &locations)
 {
-    QString base = configured(QStringLiteral("VendorWebBase"), VELOCAST_VENDOR_WEB_BASE);
+    QString base = configured(locations, QStringLiteral("VendorWebBase"), VELOCAST_VENDOR_WEB_BASE);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
 }
 
-QString SubmissionHost()
+QString SubmissionHost(const DataLocations &locations)
 {
-    return configured(QStringLiteral("SubmissionHost"), VELOCAST_SUBMISSION_HOST);
+    return configured(locations, QStringLiteral("SubmissionHost"), VELOCAST_SUBMISSION_HOST);
 }
 
-QString IndexNowEndpoint()
+QString IndexNowEndpoint(const DataLocations &locations)
 {
-    return configured(QStringLiteral("IndexNowEndpoint"), VELOCAST_INDEXNOW_ENDPOINT);
+    return configured(locations, QStringLiteral("IndexNowEndpoint"), VELOCAST_INDEXNOW_ENDPOINT);
 }
 
 } // namespace Endpoints

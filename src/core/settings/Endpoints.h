@@ -1,19 +1,21 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include <QString>
 
 // Where the vendor's web site, the submission service and the IndexNow service live. The build supplies the
-// defaults; a packager or a test points the program elsewhere with a velocast3/endpoints.conf
-// in the user's or the system's configuration folders (Key=value lines).
+// defaults; a packager or a test points the program elsewhere with an endpoints.conf (see
+// DataLocations::endpointsFiles; Key=value lines). Read afresh at each call.
 namespace Endpoints {
 
 // Scheme and host of the vendor's web site, without a trailing "/".
-QString VendorWebBase();
+QString VendorWebBase(const DataLocations &locations);
 
 // Host (and port) of the search-engine submission service.
-QString SubmissionHost();
+QString SubmissionHost(const DataLocations &locations);
 
 // The IndexNow service that takes announcements when the settings name none.
-QString IndexNowEndpoint();
+QString IndexNowEndpoint(const DataLocations &locations);
 
 } // namespace Endpoints

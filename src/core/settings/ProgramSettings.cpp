@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -82,15 +81,14 @@ QString writeFailureReason(const QString &path)
 
 } // namespace
 
-QString ProgramSettings::filePath()
+ProgramSettings::ProgramSettings(const DataLocations &locations)
+    : m_filePath(locations.settingsFile)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/velocast3/settings.ini");
 }
 
-QString ProgramSettings::Get(const QString &section, const QString &key)
+QString ProgramSettings::Get(const QString &section, const QString &key) const
 {
-    const QString path = filePath();
+    const QString &path = m_filePath;
     if (!holdsNoOtherKindOfFile(path))
         return {};
     QSettings store(path, QSettings::IniFormat);
@@ -106,9 +104,9 @@ QString ProgramSettings::Get(const QString &section, const QString &key)
     return value.toString();
 }
 
-std::optional<QString> ProgramSettings::Save(const QString &section, const QString &key, const QString &value)
+Failure ProgramSettings::Save(const QString &section, const QString &key, const QString &value) const
 {
-    const QString path = filePath();
+    const QString &path = m_filePath;
     if (!holdsNoOtherKindOfFile(path))
         return saveFailure(path, QStringLiteral("it is not a regular file"));
     QDir().mkpath(QFileInfo(path).absolutePath());

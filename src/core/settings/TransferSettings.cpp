@@ -15,15 +15,16 @@ const QString ProxyKey = QStringLiteral("proxy");
 
 } // namespace
 
-TransferSettings TransferSettings::read()
+TransferSettings TransferSettings::read(const DataLocations &locations)
 {
-    return TransferSettings{timeoutFrom(ProgramSettings::Get(Section, ReadTimeoutKey)),
-                            ProgramSettings::Get(Section, ProxyKey)};
+    const ProgramSettings store(locations);
+    return TransferSettings{timeoutFrom(store.Get(Section, ReadTimeoutKey)), store.Get(Section, ProxyKey)};
 }
 
-QString TransferSettings::storedTimeoutText()
+QString TransferSettings::storedTimeoutText(const DataLocations &locations)
 {
-    return ProgramSettings::Get(Section, ReadTimeoutKey);
+    const ProgramSettings store(locations);
+    return store.Get(Section, ReadTimeoutKey);
 }
 
 int TransferSettings::timeoutFrom(const QString &stored)
@@ -33,18 +34,20 @@ int TransferSettings::timeoutFrom(const QString &stored)
     return whole ? seconds : DefaultTimeout;
 }
 
-TransferSettings::FirstRun TransferSettings::recordFirstRun()
+TransferSettings::FirstRun TransferSettings::recordFirstRun(const DataLocations &locations)
 {
-    if (!ProgramSettings::Get(Section, ReadTimeoutKey).isEmpty())
+    const ProgramSettings store(locations);
+    if (!store.Get(Section, ReadTimeoutKey).isEmpty())
         return {};
-    return FirstRun{true, ProgramSettings::Save(Section, WrittenTimeoutKey, TimeoutField::storedText(DefaultTimeout))};
+    return FirstRun{true, store.Save(Section, WrittenTimeoutKey, TimeoutField::storedText(DefaultTimeout))};
 }
 
-std::optional<QString> TransferSettings::save() const
+Failure TransferSettings::save(const DataLocations &locations) const
 {
-    if (auto error = ProgramSettings::Save(Section, WrittenTimeoutKey, TimeoutField::storedText(timeoutSeconds)))
+    const ProgramSettings store(locations);
+    if (auto error = store.Save(Section, WrittenTimeoutKey, TimeoutField::storedText(timeoutSeconds)))
         return error;
-    return ProgramSettings::Save(Section, ProxyKey, proxy);
+    return store.Save(Section, ProxyKey, proxy);
 }
 
 void TransferSettings::applyTo(Inet &inet) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/base/Failure.h"
+#include "core/storage/DataLocations.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,22 +23,22 @@ struct TransferSettings {
     struct FirstRun {
         bool isFirst = false;
         // Why the default could not be saved.
-        std::optional<QString> saveError;
+        Failure saveError;
     };
 
-    static TransferSettings read();
+    static TransferSettings read(const DataLocations &locations);
     // The time-out exactly as stored, for the Settings dialog to show; empty when missing.
-    static QString storedTimeoutText();
+    static QString storedTimeoutText(const DataLocations &locations);
     static int timeoutFrom(const QString &stored);
 
     // The stored time-out doubles as the first-run marker: when it is missing or empty, the
     // default is saved (and nothing else, so that no proxy entry appears) and the caller
     // tells the user.
-    static FirstRun recordFirstRun();
+    static FirstRun recordFirstRun(const DataLocations &locations);
 
     // Saves the time-out, then the proxy; the reason when the store cannot be written, and
     // then nothing after the entry that failed is saved.
-    [[nodiscard]] std::optional<QString> save() const;
+    [[nodiscard]] Failure save(const DataLocations &locations) const;
 
     // Sets the time-out, then the proxy, the order the component expects.
     void applyTo(Inet &inet) const;

@@ -1,6 +1,6 @@
 #include "core/site/SiteValidation.h"
 
-std::optional<QString> ValidateDetails(const SiteDetails &fields)
+Failure ValidateDetails(const SiteDetails &fields)
 {
     // Only the untouched defaults count as missing: a blank title or "HTTP://" passes.
     if (fields.title.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include "core/site/SiteDetails.h"
 
 #include <QString>
@@ -8,4 +10,4 @@
 
 // Nothing when the details may be submitted, otherwise the one message to show: the first
 // check that fails, in the order title, address, e-mail, description, category.
-std::optional<QString> ValidateDetails(const SiteDetails &fields);
+Failure ValidateDetails(const SiteDetails &fields);

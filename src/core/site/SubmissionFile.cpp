@@ -69,14 +69,14 @@ QStringList splitLines(const QString &text)
 
 } // namespace
 
-std::optional<QString> SaveSubmissionFile(const QString &path, const SiteDetails &details)
+Failure SaveSubmissionFile(const QString &path, const SiteDetails &details)
 {
     QString text;
     // The fields never hold a line break, but one written here would shift every later
     // field of the file, so the last word on it belongs to the file.
     for (const QString &field : details.fileLines())
         text += singleLineText(field) + QLatin1String("\r\n");
-    if (const std::optional<QString> reason = SafeFile::write(path, CodePage::encode(text)))
+    if (const Failure reason = SafeFile::write(path, CodePage::encode(text)))
         return QStringLiteral("Could not save the file %1: %2.").arg(describe(path), *reason);
     return std::nullopt;
 }

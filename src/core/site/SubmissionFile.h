@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include "core/site/SiteDetails.h"
 
 #include <QString>
@@ -13,12 +15,12 @@
 
 // Writes the sixteen fields in file order (SiteDetails::fileOrder), replacing any file of
 // that name. Returns the message for the user, naming the file and the reason, when it fails.
-[[nodiscard]] std::optional<QString> SaveSubmissionFile(const QString &path, const SiteDetails &details);
+[[nodiscard]] Failure SaveSubmissionFile(const QString &path, const SiteDetails &details);
 
 struct SubmissionFileLines {
     QStringList lines;
     // The message for the user when the file could not be opened or read.
-    std::optional<QString> error;
+    Failure error;
 };
 
 // Reads the file's lines in order: a line ends at CR or CR LF (LF alone is an ordinary

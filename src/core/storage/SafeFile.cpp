@@ -4,12 +4,12 @@
 
 namespace SafeFile {
 
-std::optional<QString> write(const QString &path, QByteArrayView data)
+Failure write(const QString &path, QByteArrayView data)
 {
     return write(path, [data](QIODevice &file) { return writeAll(file, data); });
 }
 
-std::optional<QString> write(const QString &path, const Writer &writer)
+Failure write(const QString &path, const Writer &writer)
 {
     QSaveFile file(path);
     // Only where the folder refuses the temporary file for want of permission.
@@ -26,7 +26,7 @@ std::optional<QString> write(const QString &path, const Writer &writer)
     return std::nullopt;
 }
 
-std::optional<QString> writeAll(QIODevice &file, QByteArrayView data)
+Failure writeAll(QIODevice &file, QByteArrayView data)
 {
     // A short write is no failure yet; the next write tells whether the disk is full.
     for (qsizetype done = 0; done < data.size();) {

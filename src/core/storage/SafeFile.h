@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Failure.h"
+
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
@@ -17,15 +19,15 @@
 namespace SafeFile {
 
 // The reason when the file could not be written, nothing on success.
-[[nodiscard]] std::optional<QString> write(const QString &path, QByteArrayView data);
+[[nodiscard]] Failure write(const QString &path, QByteArrayView data);
 
 // Makes the file's content a piece at a time, for files too large to hold in memory at once
 // (a run's targets as CSV). writer gets the temporary file and returns the reason when it
 // cannot go on; the target is then left as it was.
-using Writer = std::function<std::optional<QString>(QIODevice &file)>;
-[[nodiscard]] std::optional<QString> write(const QString &path, const Writer &writer);
+using Writer = std::function<Failure(QIODevice &file)>;
+[[nodiscard]] Failure write(const QString &path, const Writer &writer);
 
 // Writes all of data to file, for a Writer; the reason when the disk refuses.
-[[nodiscard]] std::optional<QString> writeAll(QIODevice &file, QByteArrayView data);
+[[nodiscard]] Failure writeAll(QIODevice &file, QByteArrayView data);
 
 } // namespace SafeFile

@@ -9,19 +9,19 @@
 
 namespace {
 
-QString fetchFailure(const TransferOutcome &outcome)
+QString fetchFailure(const QString &source, const TransferOutcome &outcome)
 {
     if (outcome.state == 0)
-        return QStringLiteral("The fetch of %1 was given up.").arg(DatabaseDownload::sourceAddress());
+        return QStringLiteral("The fetch of %1 was given up.").arg(source);
     return QStringLiteral("Could not fetch %1: error %2 %3.")
-        .arg(DatabaseDownload::sourceAddress())
+        .arg(source)
         .arg(outcome.responseCode)
         .arg(outcome.errorText);
 }
 
-DatabaseDownload::Result failed(const QString &reason)
+DatabaseDownload::Outcome failed(const QString &reason)
 {
-    DatabaseDownload::Result result;
+    DatabaseDownload::Outcome result;
     result.failure = reason;
     return result;
 }
@@ -30,26 +30,26 @@ DatabaseDownload::Result failed(const QString &reason)
 
 namespace DatabaseDownload {
 
-QString sourceAddress()
+QString sourceAddress(const DataLocations &locations)
 {
-    return Endpoints::VendorWebBase() + QStringLiteral("/-update-/a-cgi.txt");
+    return Endpoints::VendorWebBase(locations) + QStringLiteral("/-update-/a-cgi.txt");
 }
 
-Fetched fetch(Inet &inet)
+Fetched fetch(const DataLocations &locations, Inet &inet)
 {
-    TransferSettings::read().applyTo(inet);
+    TransferSettings::read(locations).applyTo(inet);
     Fetched fetched;
     const QMetaObject::Connection watch = QObject::connect(
         &inet, &Inet::finished, [&fetched](const TransferOutcome &outcome) { fetched.outcome = outcome; });
-    fetched.body = inet.OpenURL(sourceAddress());
+    fetched.body = inet.OpenURL(sourceAddress(locations));
     // Gone already when the component was destroyed during the wait.
     QObject::disconnect(watch);
     return fetched;
 }
 
-Result store(const QByteArray &body, const DatabaseWriteLock::WaitNotice &lockWaitNotice)
+Outcome store(const DataLocations &locations, const QByteArray &body,
+              const DatabaseWriteLock::WaitNotice &lockWaitNotice)
 {
-    const DatabaseLocations locations = DatabaseLocations::standard();
     const auto held = DatabaseWriteLock::take(locations, lockWaitNotice);
     if (!held)
         return failed(held.error());
@@ -57,11 +57,11 @@ Result store(const QByteArray &body, const DatabaseWriteLock::WaitNotice &lockWa
     // is kept as 'found'; the new version is kept before lot.vl is written.
     auto versions = DatabaseStore::open(locations);
     auto kept = versions ? versions.value().keep(body, VersionSource::Download, held.value())
-                         : HistoryResult<LiveChange>::failure(versions.error());
-    if (const std::optional<QString> reason = SafeFile::write(locations.liveFile, body))
+                         : Result<LiveChange>::failure(versions.error());
+    if (const Failure reason = SafeFile::write(locations.liveFile, body))
         return failed(
             QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(locations.liveFile), *reason));
-    Result result;
+    Outcome result;
     if (kept) {
         versions.value().markWritten(kept.value());
         result.change = kept.value();
@@ -71,12 +71,12 @@ Result store(const QByteArray &body, const DatabaseWriteLock::WaitNotice &lockWa
     return result;
 }
 
-Result run(Inet &inet, const DatabaseWriteLock::WaitNotice &lockWaitNotice)
+Outcome run(const DataLocations &locations, Inet &inet, const DatabaseWriteLock::WaitNotice &lockWaitNotice)
 {
-    const Fetched fetched = fetch(inet);
+    const Fetched fetched = fetch(locations, inet);
     if (!fetched.body)
-        return failed(fetchFailure(fetched.outcome));
-    return store(*fetched.body, lockWaitNotice);
+        return failed(fetchFailure(sourceAddress(locations), fetched.outcome));
+    return store(locations, *fetched.body, lockWaitNotice);
 }
 
 std::optional<QString> statusText(int state, int responseCode, const QString &responseInfo)

@@ -19,9 +19,9 @@
 
 namespace {
 
-template<typename T> HistoryResult<T> failed(const QString &reason)
+template<typename T> Result<T> failed(const QString &reason)
 {
-    return HistoryResult<T>::failure(reason);
+    return Result<T>::failure(reason);
 }
 
 // Size and modification time of a regular file; nothing for anything else or no file.
@@ -58,7 +58,7 @@ std::optional<QByteArray> readWhole(const QString &path)
     return bytes;
 }
 
-std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
+Failure writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     if (const auto reason = SafeFile::write(path, bytes))
@@ -75,14 +75,14 @@ DatabaseDiff::Counts changeFrom(const std::optional<EngineList> &older, const En
 
 } // namespace
 
-DatabaseStore::DatabaseStore(DatabaseLocations locations, std::shared_ptr<HistoryDatabase> history)
+DatabaseStore::DatabaseStore(DataLocations locations, std::shared_ptr<HistoryDatabase> history)
     : m_locations(std::move(locations))
     , m_history(history)
     , m_table(std::move(history))
 {
 }
 
-HistoryResult<DatabaseStore> DatabaseStore::open(const DatabaseLocations &locations)
+Result<DatabaseStore> DatabaseStore::open(const DataLocations &locations)
 {
     auto history = HistoryDatabase::open(locations.historyFile);
     if (!history)
@@ -94,7 +94,7 @@ HistoryResult<DatabaseStore> DatabaseStore::open(const DatabaseLocations &locati
     return store;
 }
 
-std::optional<QString> DatabaseStore::refreshLive(Look look)
+Failure DatabaseStore::refreshLive(Look look)
 {
     const std::optional<VersionTable::LiveStamp> now = stampOf(m_locations.liveFile);
     if (!now) {
@@ -129,7 +129,7 @@ std::optional<QString> DatabaseStore::refreshLive(Look look)
         m_liveSha256 = sha256;
         return std::nullopt;
     }
-    if (auto refused = inTransaction([&]() -> std::optional<QString> {
+    if (auto refused = inTransaction([&]() -> Failure {
             const auto known = m_table.newestWithSha256(sha256);
             if (!known)
                 return known.error();
@@ -165,13 +165,13 @@ void DatabaseStore::removeUnlistedFiles()
     }
 }
 
-std::optional<QString> DatabaseStore::inTransaction(const std::function<std::optional<QString>()> &work)
+Failure DatabaseStore::inTransaction(const std::function<Failure()> &work)
 {
     const QSqlDatabase database = m_history->connection();
     if (auto refused = HistorySql::beginWrite(database))
         return refused;
     m_unusedFiles.clear();
-    std::optional<QString> refused = work();
+    Failure refused = work();
     if (!refused)
         refused = HistorySql::commit(database);
     if (refused) {
@@ -186,7 +186,7 @@ std::optional<QString> DatabaseStore::inTransaction(const std::function<std::opt
     return std::nullopt;
 }
 
-std::optional<QString> DatabaseStore::keepFile(const QByteArray &bytes, const QString &sha256)
+Failure DatabaseStore::keepFile(const QByteArray &bytes, const QString &sha256)
 {
     const QString kept = m_locations.versionFile(sha256);
     // Written whole or not at all, so a file of the right size is most often right; the digest
@@ -199,9 +199,9 @@ std::optional<QString> DatabaseStore::keepFile(const QByteArray &bytes, const QS
     return writeFile(kept, bytes);
 }
 
-HistoryResult<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &bytes, const QString &sha256,
-                                                            const EngineList &list, VersionSource source,
-                                                            std::optional<qint64> parent)
+Result<DatabaseVersion> DatabaseStore::insertVersion(const QByteArray &bytes, const QString &sha256,
+                                                     const EngineList &list, VersionSource source,
+                                                     std::optional<qint64> parent)
 {
     if (auto refused = keepFile(bytes, sha256))
         return failed<DatabaseVersion>(*refused);
@@ -237,9 +237,9 @@ std::optional<EngineList> DatabaseStore::loadKept(const QString &sha256) const
     return EngineList::load(m_locations.versionFile(sha256));
 }
 
-HistoryResult<std::optional<qint64>> DatabaseStore::liveVersionId() const
+Result<std::optional<qint64>> DatabaseStore::liveVersionId() const
 {
-    using Result = HistoryResult<std::optional<qint64>>;
+    using Result = Result<std::optional<qint64>>;
     if (m_liveSha256.isEmpty())
         return std::optional<qint64>();
     const auto live = m_table.newestWithSha256(m_liveSha256);
@@ -248,7 +248,7 @@ HistoryResult<std::optional<qint64>> DatabaseStore::liveVersionId() const
     return live.value() ? std::optional(live.value()->id) : std::nullopt;
 }
 
-std::optional<QString> DatabaseStore::markLive(QList<DatabaseVersion> &versions) const
+Failure DatabaseStore::markLive(QList<DatabaseVersion> &versions) const
 {
     const auto liveId = liveVersionId();
     if (!liveId)
@@ -258,7 +258,7 @@ std::optional<QString> DatabaseStore::markLive(QList<DatabaseVersion> &versions)
     return std::nullopt;
 }
 
-HistoryResult<QList<DatabaseVersion>> DatabaseStore::versions()
+Result<QList<DatabaseVersion>> DatabaseStore::versions()
 {
     if (auto refused = refreshLive())
         return failed<QList<DatabaseVersion>>(*refused);
@@ -270,9 +270,9 @@ HistoryResult<QList<DatabaseVersion>> DatabaseStore::versions()
     return all;
 }
 
-HistoryResult<std::optional<DatabaseVersion>> DatabaseStore::liveVersion()
+Result<std::optional<DatabaseVersion>> DatabaseStore::liveVersion()
 {
-    using Result = HistoryResult<std::optional<DatabaseVersion>>;
+    using Result = Result<std::optional<DatabaseVersion>>;
     if (auto refused = refreshLive())
         return Result::failure(*refused);
     if (m_liveSha256.isEmpty())
@@ -283,14 +283,14 @@ HistoryResult<std::optional<DatabaseVersion>> DatabaseStore::liveVersion()
     return live;
 }
 
-HistoryResult<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
+Result<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
 {
     if (auto refused = refreshLive())
         return failed<QList<DatabaseVersion>>(*refused);
     static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
     const QString prefix = name.toLower();
-    HistoryResult<QList<DatabaseVersion>> found = QList<DatabaseVersion>();
+    Result<QList<DatabaseVersion>> found = QList<DatabaseVersion>();
     if (number.match(name).hasMatch()) {
         const auto byId = m_table.byId(name.toLongLong());
         if (!byId)
@@ -317,18 +317,17 @@ HistoryResult<QList<DatabaseVersion>> DatabaseStore::named(const QString &name)
     return found;
 }
 
-HistoryResult<EngineList> DatabaseStore::load(const DatabaseVersion &version) const
+Result<EngineList> DatabaseStore::load(const DatabaseVersion &version) const
 {
     return KeptVersionFiles::load(m_locations, version);
 }
 
-HistoryResult<DatabaseDiff> DatabaseStore::diff(const DatabaseVersion &older, const DatabaseVersion &newer) const
+Result<DatabaseDiff> DatabaseStore::diff(const DatabaseVersion &older, const DatabaseVersion &newer) const
 {
     return KeptVersionFiles::diff(m_locations, older, newer);
 }
 
-HistoryResult<LiveChange> DatabaseStore::keep(const QByteArray &bytes, VersionSource source,
-                                              const DatabaseWriteLock &held)
+Result<LiveChange> DatabaseStore::keep(const QByteArray &bytes, VersionSource source, const DatabaseWriteLock &held)
 {
     Q_UNUSED(held)
     if (auto refused = refreshLive(Look::Bytes))
@@ -336,32 +335,32 @@ HistoryResult<LiveChange> DatabaseStore::keep(const QByteArray &bytes, VersionSo
     return keepVersion(bytes, source, std::nullopt);
 }
 
-std::optional<QString> DatabaseStore::keepCopyOf(const QString &file, const EngineList &list)
+Failure DatabaseStore::keepCopyOf(const QString &file, const EngineList &list)
 {
     const QString sha256 = list.sha256();
     const std::optional<QByteArray> bytes = readWhole(file);
     if (!bytes || Sha256Hex(*bytes) != sha256)
         return QStringLiteral("%1 changed while it was read.").arg(QDir::toNativeSeparators(file));
-    return inTransaction([&]() -> std::optional<QString> {
+    return inTransaction([&]() -> Failure {
         const auto known = m_table.newestWithSha256(sha256);
         if (!known)
             return known.error();
         if (known.value())
             return keepFile(*bytes, sha256);
         const auto inserted = insertVersion(*bytes, sha256, list, VersionSource::Found, std::nullopt);
-        return inserted ? std::nullopt : std::optional<QString>(inserted.error());
+        return inserted ? Failure() : Failure(inserted.error());
     });
 }
 
-HistoryResult<LiveChange> DatabaseStore::keepVersion(const QByteArray &bytes, VersionSource source,
-                                                     std::optional<qint64> parent)
+Result<LiveChange> DatabaseStore::keepVersion(const QByteArray &bytes, VersionSource source,
+                                              std::optional<qint64> parent)
 {
     const QString sha256 = Sha256Hex(bytes);
     const QString previousLive = m_liveSha256;
     const EngineList list = EngineList::parse(bytes);
     LiveChange change;
     std::optional<DatabaseVersion> newest;
-    if (auto refused = inTransaction([&]() -> std::optional<QString> {
+    if (auto refused = inTransaction([&]() -> Failure {
             const auto known = m_table.newestWithSha256(sha256);
             if (!known)
                 return known.error();
@@ -408,7 +407,7 @@ void DatabaseStore::markWritten(const LiveChange &change)
     // lot.vl is in place already: were this not written, the next look would read lot.vl again
     // and find its bytes kept, and the next change would remove what is beyond the newest; so
     // it is no failure to report.
-    inTransaction([&]() -> std::optional<QString> {
+    static_cast<void>(inTransaction([&]() -> Failure {
         if (auto refused = m_table.setLiveStamp(*stamp))
             return refused;
         // Only now may the version lot.vl held before go, when it is beyond the newest.
@@ -417,11 +416,10 @@ void DatabaseStore::markWritten(const LiveChange &change)
             return unused.error();
         m_unusedFiles += unused.value();
         return std::nullopt;
-    });
+    }));
 }
 
-HistoryResult<LiveChange> DatabaseStore::writeLive(const QByteArray &bytes, VersionSource source,
-                                                   std::optional<qint64> parent)
+Result<LiveChange> DatabaseStore::writeLive(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent)
 {
     const auto kept = keepVersion(bytes, source, parent);
     if (!kept)
@@ -439,7 +437,7 @@ HistoryResult<LiveChange> DatabaseStore::writeLive(const QByteArray &bytes, Vers
     return kept;
 }
 
-HistoryResult<LiveChange> DatabaseStore::changeLive(const Replacing &work)
+Result<LiveChange> DatabaseStore::changeLive(const Replacing &work)
 {
     auto held = DatabaseWriteLock::take(m_locations, m_lockWaitNotice);
     if (!held)
@@ -459,17 +457,15 @@ HistoryResult<LiveChange> DatabaseStore::changeLive(const Replacing &work)
     return changed;
 }
 
-HistoryResult<LiveChange> DatabaseStore::replaceLive(const QByteArray &bytes, VersionSource source)
+Result<LiveChange> DatabaseStore::replaceLive(const QByteArray &bytes, VersionSource source)
 {
-    return changeLive([&]() -> HistoryResult<Replacement> {
-        return Replacement{NewBytes{bytes, source, std::nullopt}};
-    });
+    return changeLive([&]() -> Result<Replacement> { return Replacement{NewBytes{bytes, source, std::nullopt}}; });
 }
 
-HistoryResult<LiveChange> DatabaseStore::use(qint64 versionId)
+Result<LiveChange> DatabaseStore::use(qint64 versionId)
 {
-    return changeLive([&]() -> HistoryResult<Replacement> {
-        using Result = HistoryResult<Replacement>;
+    return changeLive([&]() -> Result<Replacement> {
+        using Result = Result<Replacement>;
         const auto chosen = m_table.byId(versionId);
         if (!chosen)
             return Result::failure(chosen.error());
@@ -491,7 +487,7 @@ HistoryResult<LiveChange> DatabaseStore::use(qint64 versionId)
     });
 }
 
-HistoryResult<PrunePlan> DatabaseStore::prunePlan(int failedRuns)
+Result<PrunePlan> DatabaseStore::prunePlan(int failedRuns)
 {
     if (failedRuns < 1)
         return failed<PrunePlan>(QStringLiteral("A page must have failed in at least one run to be pruned."));
@@ -520,12 +516,12 @@ HistoryResult<PrunePlan> DatabaseStore::prunePlan(int failedRuns)
     return plan;
 }
 
-HistoryResult<LiveChange> DatabaseStore::applyPrune(const PrunePlan &plan)
+Result<LiveChange> DatabaseStore::applyPrune(const PrunePlan &plan)
 {
     if (plan.entries.isEmpty())
         return failed<LiveChange>(QStringLiteral("There is nothing to prune."));
-    return changeLive([&]() -> HistoryResult<Replacement> {
-        using Result = HistoryResult<Replacement>;
+    return changeLive([&]() -> Result<Replacement> {
+        using Result = Result<Replacement>;
         // The bytes as they are now, not as they were when the plan was made.
         const std::optional<EngineList> list = EngineList::load(m_locations.liveFile);
         if (!list || list->sha256() != plan.liveSha256)
@@ -543,17 +539,17 @@ HistoryResult<LiveChange> DatabaseStore::applyPrune(const PrunePlan &plan)
     });
 }
 
-HistoryResult<ImportPreview> DatabaseStore::importPreview(const QString &file)
+Result<ImportPreview> DatabaseStore::importPreview(const QString &file)
 {
     return DatabaseImport::preview(file);
 }
 
-HistoryResult<LiveChange> DatabaseStore::import(const ImportPreview &preview)
+Result<LiveChange> DatabaseStore::import(const ImportPreview &preview)
 {
     return replaceLive(preview.bytes, VersionSource::Imported);
 }
 
-std::optional<QString> DatabaseStore::exportRefusal(const QString &file) const
+Failure DatabaseStore::exportRefusal(const QString &file) const
 {
     if (file.isEmpty())
         return QStringLiteral("Cannot export the engine database: no file was named.");
@@ -580,7 +576,7 @@ std::optional<QString> DatabaseStore::exportRefusal(const QString &file) const
     return std::nullopt;
 }
 
-std::optional<QString> DatabaseStore::exportTo(const QString &file) const
+Failure DatabaseStore::exportTo(const QString &file) const
 {
     if (auto refused = exportRefusal(file))
         return refused;

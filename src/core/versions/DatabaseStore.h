@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Failure.h"
+
+#include "core/base/Result.h"
 #include "core/enginelist/DatabaseDiff.h"
 #include "core/enginelist/DatabaseImport.h"
 #include "core/enginelist/DatabaseVersion.h"
@@ -8,7 +10,7 @@
 #include "core/enginelist/EngineList.h"
 #include "core/enginelist/PrunePlan.h"
 #include "core/history/VersionTable.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 
 #include <QByteArray>
 #include <QList>
@@ -62,65 +64,65 @@ public:
 
     // Opens the history and records lot.vl as a 'found' version when its bytes are not kept
     // yet. Cheap when lot.vl has kept its size and time since the program last looked.
-    static HistoryResult<DatabaseStore> open(const DatabaseLocations &locations = DatabaseLocations::standard());
+    static Result<DatabaseStore> open(const DataLocations &locations);
 
-    const DatabaseLocations &locations() const { return m_locations; }
+    const DataLocations &locations() const { return m_locations; }
     // Said when a change has to wait for another process's (the command line says so).
     void setLockWaitNotice(DatabaseWriteLock::WaitNotice notice) { m_lockWaitNotice = std::move(notice); }
 
     // Newest first.
-    HistoryResult<QList<DatabaseVersion>> versions();
+    Result<QList<DatabaseVersion>> versions();
     // Nothing in the value when lot.vl is missing (or unreadable).
-    HistoryResult<std::optional<DatabaseVersion>> liveVersion();
+    Result<std::optional<DatabaseVersion>> liveVersion();
     // The versions a name given by a person stands for: a number names the version with that
     // id and nothing else; other names, of at least ShortestDigestPrefix hexadecimal
     // characters, the versions whose SHA-256 begins with them (any case; of versions with the
     // same bytes, the newest). One is a match; none or several, the caller says which.
-    HistoryResult<QList<DatabaseVersion>> named(const QString &name);
+    Result<QList<DatabaseVersion>> named(const QString &name);
 
     // The list a version holds, read from its kept file.
-    HistoryResult<EngineList> load(const DatabaseVersion &version) const;
-    HistoryResult<DatabaseDiff> diff(const DatabaseVersion &older, const DatabaseVersion &newer) const;
+    Result<EngineList> load(const DatabaseVersion &version) const;
+    Result<DatabaseDiff> diff(const DatabaseVersion &older, const DatabaseVersion &newer) const;
 
     // Keeps bytes as a version from source and then writes them as lot.vl, under the lock.
-    HistoryResult<LiveChange> replaceLive(const QByteArray &bytes, VersionSource source);
+    Result<LiveChange> replaceLive(const QByteArray &bytes, VersionSource source);
 
     // The download's two steps, for a caller that holds the lock and writes lot.vl itself
     // (a download writes it even when the history fails): keep the bytes as a version and work
     // out the change, with lot.vl not yet touched; then, once lot.vl holds them, mark them live.
-    HistoryResult<LiveChange> keep(const QByteArray &bytes, VersionSource source, const DatabaseWriteLock &held);
+    Result<LiveChange> keep(const QByteArray &bytes, VersionSource source, const DatabaseWriteLock &held);
     void markWritten(const LiveChange &change);
 
     // Keeps a list that a run read from elsewhere than lot.vl (the command line's --database)
     // as a 'found' version, so that the run can be resumed over it; lot.vl stays as it is.
     // Nothing is added when those bytes are kept already. Refused when the file no longer
     // holds the bytes the list was read from.
-    std::optional<QString> keepCopyOf(const QString &file, const EngineList &list);
+    Failure keepCopyOf(const QString &file, const EngineList &list);
 
     // Writes the version's exact bytes as lot.vl and records a 'restored' version made from it;
     // nothing changes when lot.vl holds them already.
-    HistoryResult<LiveChange> use(qint64 versionId);
+    Result<LiveChange> use(qint64 versionId);
 
     // The live entries that failed or were refused in each of their last failedRuns runs.
-    HistoryResult<PrunePlan> prunePlan(int failedRuns = DefaultFailedRuns);
+    Result<PrunePlan> prunePlan(int failedRuns = DefaultFailedRuns);
     // Writes lot.vl without the plan's entries (see PrunedDatabase) and records it as a
     // 'pruned' version of the live one. Refused when the plan is empty or lot.vl holds other
     // bytes than the plan was made from.
-    HistoryResult<LiveChange> applyPrune(const PrunePlan &plan);
+    Result<LiveChange> applyPrune(const PrunePlan &plan);
 
     // A file's preview, for a person to look at before import (see DatabaseImport::preview).
-    static HistoryResult<ImportPreview> importPreview(const QString &file);
+    static Result<ImportPreview> importPreview(const QString &file);
     // Writes the previewed bytes unchanged as lot.vl and records them as an 'imported' version.
-    HistoryResult<LiveChange> import(const ImportPreview &preview);
+    Result<LiveChange> import(const ImportPreview &preview);
 
     // Writes lot.vl's bytes unchanged to file, crash-safely, replacing what is there; the reason
     // when it cannot (see exportRefusal). Asking before replacing is the caller's.
-    std::optional<QString> exportTo(const QString &file) const;
+    Failure exportTo(const QString &file) const;
     // Why file is no place to export to: no name; in the program's own data folders, where a
     // copy would damage lot.vl, a kept version or the history; there and not a regular file
     // (a folder, a device, a pipe, also behind a link); or in a folder that does not exist,
     // which export does not make.
-    std::optional<QString> exportRefusal(const QString &file) const;
+    Failure exportRefusal(const QString &file) const;
 
 private:
     enum class Look {
@@ -130,24 +132,24 @@ private:
         Bytes
     };
 
-    DatabaseStore(DatabaseLocations locations, std::shared_ptr<HistoryDatabase> history);
+    DatabaseStore(DataLocations locations, std::shared_ptr<HistoryDatabase> history);
 
     // Finds what lot.vl holds now, recording it as 'found' when it is new.
-    std::optional<QString> refreshLive(Look look = Look::Stamp);
+    Failure refreshLive(Look look = Look::Stamp);
     // Removes the kept files no row lists, when no one is changing the database.
     void removeUnlistedFiles();
     // Runs work in one write transaction; the kept files of the rows it removed go once it is
     // committed.
-    std::optional<QString> inTransaction(const std::function<std::optional<QString>()> &work);
+    Failure inTransaction(const std::function<Failure()> &work);
     // Makes the kept file of sha256 hold bytes: written when it is missing or damaged.
-    std::optional<QString> keepFile(const QByteArray &bytes, const QString &sha256);
+    Failure keepFile(const QByteArray &bytes, const QString &sha256);
     // Keeps the file, adds the row and removes what is beyond the newest KeptVersions.
-    HistoryResult<DatabaseVersion> insertVersion(const QByteArray &bytes, const QString &sha256, const EngineList &list,
-                                                 VersionSource source, std::optional<qint64> parent);
+    Result<DatabaseVersion> insertVersion(const QByteArray &bytes, const QString &sha256, const EngineList &list,
+                                          VersionSource source, std::optional<qint64> parent);
     std::optional<EngineList> loadKept(const QString &sha256) const;
     // The newest version with lot.vl's bytes.
-    HistoryResult<std::optional<qint64>> liveVersionId() const;
-    std::optional<QString> markLive(QList<DatabaseVersion> &versions) const;
+    Result<std::optional<qint64>> liveVersionId() const;
+    Failure markLive(QList<DatabaseVersion> &versions) const;
     // Under the lock and with lot.vl looked at afresh, a change says what bytes replace lot.vl,
     // or that lot.vl holds what it asks for already.
     struct NewBytes {
@@ -156,12 +158,12 @@ private:
         std::optional<qint64> parent;
     };
     using Replacement = std::variant<NewBytes, LiveChange>;
-    using Replacing = std::function<HistoryResult<Replacement>()>;
-    HistoryResult<LiveChange> changeLive(const Replacing &work);
-    HistoryResult<LiveChange> keepVersion(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent);
-    HistoryResult<LiveChange> writeLive(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent);
+    using Replacing = std::function<Result<Replacement>()>;
+    Result<LiveChange> changeLive(const Replacing &work);
+    Result<LiveChange> keepVersion(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent);
+    Result<LiveChange> writeLive(const QByteArray &bytes, VersionSource source, std::optional<qint64> parent);
 
-    DatabaseLocations m_locations;
+    DataLocations m_locations;
     std::shared_ptr<HistoryDatabase> m_history;
     VersionTable m_table;
     DatabaseWriteLock::WaitNotice m_lockWaitNotice;

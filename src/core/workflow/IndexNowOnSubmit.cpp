@@ -4,9 +4,10 @@
 
 #include <utility>
 
-IndexNowOnSubmit::IndexNowOnSubmit(SubmissionRun &run, QObject *parent)
+IndexNowOnSubmit::IndexNowOnSubmit(SubmissionRun &run, DataLocations locations, QObject *parent)
     : QObject(parent)
     , m_run(run)
+    , m_locations(std::move(locations))
 {
     connect(&run, &SubmissionRun::started, this, &IndexNowOnSubmit::onStarted);
     connect(&run, &SubmissionRun::searchEnginesFinished, this, &IndexNowOnSubmit::onSearchEnginesFinished);
@@ -33,7 +34,7 @@ void IndexNowOnSubmit::onEnded(bool completed)
     if (!completed)
         return;
     // Read now, so that a change made in the IndexNow window during the run applies to it.
-    IndexNowSettings settings = IndexNowSettings::read();
+    IndexNowSettings settings = IndexNowSettings::read(m_locations);
     if (!settings.onSubmit || settings.key.isEmpty())
         return;
     if (m_searchEnginesEnded)
@@ -44,7 +45,7 @@ void IndexNowOnSubmit::onEnded(bool completed)
 
 void IndexNowOnSubmit::send(const IndexNowSettings &settings)
 {
-    auto *submission = new IndexNowSubmission(this);
+    auto *submission = new IndexNowSubmission(TransferSettings::read(m_locations), this);
     m_answer.reset();
     connect(submission, &IndexNowSubmission::batchFinished, this, &IndexNowOnSubmit::onBatchFinished);
     connect(submission, &IndexNowSubmission::finished, this, [this, submission] {

@@ -2,6 +2,7 @@
 
 #include "core/indexnow/IndexNowSettings.h"
 #include "core/indexnow/IndexNowSubmission.h"
+#include "core/storage/DataLocations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,8 @@ public:
         QString text;
     };
 
-    explicit IndexNowOnSubmit(SubmissionRun &run, QObject *parent = nullptr);
+    // The settings are read from locations when a run completes.
+    IndexNowOnSubmit(SubmissionRun &run, DataLocations locations, QObject *parent = nullptr);
 
     // The last run's notification is still to come: it waits for the search-engine answer or
     // for the service's.
@@ -49,6 +51,7 @@ private:
     void onBatchFinished(const IndexNowBatchOutcome &batch);
 
     SubmissionRun &m_run;
+    DataLocations m_locations;
     // The run's own snapshot: the fields may change once it has begun.
     QString m_address;
     bool m_searchEnginesEnded = false;

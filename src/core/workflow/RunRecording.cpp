@@ -37,12 +37,12 @@ TargetRecord targetRecord(qsizetype position, const QString &address, const Tran
 
 } // namespace
 
-RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, QString databasePath, QObject *parent)
+RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, DataLocations locations, QObject *parent)
     : QObject(parent)
     , m_run(run)
     , m_frontEnd(frontEnd)
-    , m_databasePath(std::move(databasePath))
-    , m_indexNow(run)
+    , m_locations(std::move(locations))
+    , m_indexNow(run, m_locations)
 {
     connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
     connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);
@@ -71,8 +71,8 @@ void RunRecording::onStarted(qsizetype pageCount)
     // Opening the versions keeps lot.vl among them unless it is kept already (cheap then), so
     // that resuming this run finds the database it read however lot.vl changes later. The
     // history being unavailable is the recorder's to report; the run goes on either way.
-    static_cast<void>(DatabaseStore::open());
-    m_recorder = std::make_unique<RunRecorder>(m_databasePath);
+    static_cast<void>(DatabaseStore::open(m_locations));
+    m_recorder = std::make_unique<RunRecorder>(m_locations.historyFile);
     connect(m_recorder.get(), &RunRecorder::historyUnavailable, this, &RunRecording::historyUnavailable);
     connect(m_recorder.get(), &RunRecorder::targetsWritten, this, &RunRecording::targetsWritten);
     connect(m_recorder.get(), &RunRecorder::targetsUnrecorded, this, &RunRecording::targetsUnrecorded);

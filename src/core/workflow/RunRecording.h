@@ -3,6 +3,7 @@
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunRecorder.h"
 #include "core/history/RunVocabulary.h"
+#include "core/storage/DataLocations.h"
 #include "core/workflow/IndexNowOnSubmit.h"
 
 #include <QObject>
@@ -23,8 +24,8 @@ class RunRecording : public QObject
     Q_OBJECT
 
 public:
-    RunRecording(SubmissionRun &run, FrontEnd frontEnd, QString databasePath = HistoryDatabase::defaultPath(),
-                 QObject *parent = nullptr);
+    // The run is recorded in locations.historyFile, the database it reads kept beside.
+    RunRecording(SubmissionRun &run, FrontEnd frontEnd, DataLocations locations, QObject *parent = nullptr);
     ~RunRecording() override;
 
     // What the next run to start is, when it is not a run over all of lot.vl: a resubmit or a
@@ -55,7 +56,7 @@ private:
 
     SubmissionRun &m_run;
     FrontEnd m_frontEnd;
-    QString m_databasePath;
+    DataLocations m_locations;
     RunKind m_nextKind = RunKind::All;
     std::optional<qint64> m_nextParent;
     // Kept after the run ends: the search-engine answer may come later.

@@ -1,6 +1,6 @@
 #include "core/workflow/RunTargets.h"
 
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 
 namespace {
 
@@ -15,21 +15,20 @@ SiteDetails recordedDetails(const RunStart &start)
     return details;
 }
 
-HistoryResult<RunRecord> recordedRun(const RunHistory &history, qint64 runId)
+Result<RunRecord> recordedRun(const RunHistory &history, qint64 runId)
 {
     auto run = history.run(runId);
     if (!run)
-        return HistoryResult<RunRecord>::failure(run.error());
+        return Result<RunRecord>::failure(run.error());
     if (!run.value())
-        return HistoryResult<RunRecord>::failure(QStringLiteral("There is no run %1 in the history.").arg(runId));
+        return Result<RunRecord>::failure(QStringLiteral("There is no run %1 in the history.").arg(runId));
     return *run.value();
 }
 
 // The database text a run over lot.vl read, found by its digest: the version kept under that
 // name, or lot.vl itself when it has not changed since.
-std::optional<EngineList> databaseNamed(const QString &sha256)
+std::optional<EngineList> databaseNamed(const DataLocations &locations, const QString &sha256)
 {
-    const DatabaseLocations locations = DatabaseLocations::standard();
     for (const QString &path : {locations.versionFile(sha256), locations.liveFile}) {
         std::optional<EngineList> list = LoadEngineList(path);
         if (list && list->sha256() == sha256)
@@ -39,14 +38,14 @@ std::optional<EngineList> databaseNamed(const QString &sha256)
 }
 
 // Every target of a run in its order, rebuilt from where the run took them.
-HistoryResult<QStringList> targetsOf(const RunHistory &history, const RunRecord &run)
+Result<QStringList> targetsOf(const DataLocations &locations, const RunHistory &history, const RunRecord &run)
 {
-    using Result = HistoryResult<QStringList>;
+    using Result = Result<QStringList>;
     if (!run.start.parentRun && run.start.kind != RunKind::All)
         return Result::failure(QStringLiteral("Run %1 no longer knows the run it came from.").arg(run.id));
     switch (run.start.kind) {
     case RunKind::All: {
-        std::optional<EngineList> database = databaseNamed(run.start.databaseSha256);
+        std::optional<EngineList> database = databaseNamed(locations, run.start.databaseSha256);
         if (!database)
             return Result::failure(QStringLiteral("The engine database that run %1 read has changed since, and no "
                                                   "copy of it is kept.")
@@ -62,7 +61,7 @@ HistoryResult<QStringList> targetsOf(const RunHistory &history, const RunRecord 
         const auto parent = recordedRun(history, *run.start.parentRun);
         if (!parent)
             return Result::failure(parent.error());
-        const auto parentTargets = targetsOf(history, parent.value());
+        const auto parentTargets = targetsOf(locations, history, parent.value());
         const auto tried = history.lastPositionTried(parent.value().id);
         if (!parentTargets)
             return parentTargets;
@@ -83,58 +82,58 @@ RunPlan planFrom(const RunRecord &run, RunKind kind, const QStringList &addresse
 
 namespace RunTargets {
 
-HistoryResult<RunPlan> notAccepted(const RunHistory &history, qint64 runId)
+Result<RunPlan> notAccepted(const RunHistory &history, qint64 runId)
 {
     const auto run = recordedRun(history, runId);
     if (!run)
-        return HistoryResult<RunPlan>::failure(run.error());
+        return Result<RunPlan>::failure(run.error());
     const auto addresses = history.notAcceptedAddresses(runId);
     if (!addresses)
-        return HistoryResult<RunPlan>::failure(addresses.error());
+        return Result<RunPlan>::failure(addresses.error());
     if (addresses.value().isEmpty())
-        return HistoryResult<RunPlan>::failure(
+        return Result<RunPlan>::failure(
             QStringLiteral("Every page of run %1 accepted the site; there is nothing to resubmit.").arg(runId));
     return planFrom(run.value(), RunKind::NotAccepted, addresses.value());
 }
 
-HistoryResult<RunPlan> resume(const RunHistory &history, qint64 runId)
+Result<RunPlan> resume(const DataLocations &locations, const RunHistory &history, qint64 runId)
 {
     const auto run = recordedRun(history, runId);
     if (!run)
-        return HistoryResult<RunPlan>::failure(run.error());
+        return Result<RunPlan>::failure(run.error());
     if (run.value().outcome != RunOutcome::Stopped && run.value().outcome != RunOutcome::Interrupted)
-        return HistoryResult<RunPlan>::failure(
+        return Result<RunPlan>::failure(
             QStringLiteral("Run %1 was not stopped or interrupted; only those can be resumed.").arg(runId));
     const auto unrecorded = history.unrecordedTargets(runId);
     if (!unrecorded)
-        return HistoryResult<RunPlan>::failure(unrecorded.error());
+        return Result<RunPlan>::failure(unrecorded.error());
     if (unrecorded.value() > 0)
-        return HistoryResult<RunPlan>::failure(
+        return Result<RunPlan>::failure(
             QStringLiteral("Run %1 cannot be resumed: the history could not record %2 of the pages it tried, so it "
                            "cannot tell which pages the run never tried.")
                 .arg(runId)
                 .arg(unrecorded.value()));
-    const auto targets = targetsOf(history, run.value());
+    const auto targets = targetsOf(locations, history, run.value());
     if (!targets)
-        return HistoryResult<RunPlan>::failure(targets.error());
+        return Result<RunPlan>::failure(targets.error());
     const auto tried = history.lastPositionTried(runId);
     if (!tried)
-        return HistoryResult<RunPlan>::failure(tried.error());
+        return Result<RunPlan>::failure(tried.error());
     const QStringList untried = targets.value().mid(tried.value());
     if (untried.isEmpty())
-        return HistoryResult<RunPlan>::failure(
+        return Result<RunPlan>::failure(
             QStringLiteral("Run %1 tried every page; there is nothing to resume.").arg(runId));
     return planFrom(run.value(), RunKind::Resume, untried);
 }
 
 } // namespace RunTargets
 
-HistoryResult<std::optional<QString>> RunTargets::repeatWarning(const RunHistory &history, qint64 runId, RunKind kind)
+Result<std::optional<QString>> RunTargets::repeatWarning(const RunHistory &history, qint64 runId, RunKind kind)
 {
-    using Result = HistoryResult<std::optional<QString>>;
+    using Warning = Result<std::optional<QString>>;
     const auto later = history.laterRun(runId, kind);
     if (!later)
-        return Result::failure(later.error());
+        return Warning::failure(later.error());
     if (!later.value())
         return std::optional<QString>();
     const qint64 laterId = *later.value();

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/EngineList.h"
 #include "core/history/RunHistory.h"
 #include "core/history/RunVocabulary.h"
 #include "core/site/SiteDetails.h"
+#include "core/storage/DataLocations.h"
 
 // A run made from an earlier one: its details as that run recorded them, the targets to post
 // to in order, and what to record about where it came from.
@@ -19,16 +20,16 @@ struct RunPlan {
 namespace RunTargets {
 
 // The refused and failed targets of a run, in their order, with the run's recorded details.
-HistoryResult<RunPlan> notAccepted(const RunHistory &history, qint64 runId);
+Result<RunPlan> notAccepted(const RunHistory &history, qint64 runId);
 
 // The targets a stopped or interrupted run never tried, with its recorded details. A run over
 // all of lot.vl resumes over the database it read: the one it names by its SHA-256, which
 // must still be lot.vl or a kept version of it. Refused for a run whose rows the history
 // could not all take: it cannot tell which targets were never tried.
-HistoryResult<RunPlan> resume(const RunHistory &history, qint64 runId);
+Result<RunPlan> resume(const DataLocations &locations, const RunHistory &history, qint64 runId);
 
 // When the run was resumed (kind Resume) or resubmitted (kind NotAccepted) already, what a
 // person must know before doing it again: the same pages would get the record once more.
-HistoryResult<std::optional<QString>> repeatWarning(const RunHistory &history, qint64 runId, RunKind kind);
+Result<std::optional<QString>> repeatWarning(const RunHistory &history, qint64 runId, RunKind kind);
 
 } // namespace RunTargets

@@ -43,10 +43,11 @@ QString describe(const DatabaseVersion &version)
 
 } // namespace
 
-EngineDatabaseWindow::EngineDatabaseWindow(DatabaseLocations locations, QWidget *parent)
+EngineDatabaseWindow::EngineDatabaseWindow(DataLocations locations, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_locations(std::move(locations))
-    , m_fileDialog(std::make_unique<FileDialog>(this, QStringLiteral("Text Files (*.txt *.vl);;All Files (*)")))
+    , m_fileDialog(std::make_unique<FileDialog>(this, m_locations.dataFolder(),
+                                                QStringLiteral("Text Files (*.txt *.vl);;All Files (*)")))
     , m_comparison(new LiveComparison(m_locations, this))
 {
     setObjectName(QStringLiteral("EngineDatabaseWindow"));
@@ -280,7 +281,7 @@ void EngineDatabaseWindow::versionSelected()
     }
 }
 
-void EngineDatabaseWindow::showComparison(qint64 versionId, const HistoryResult<DatabaseDiff> &diff)
+void EngineDatabaseWindow::showComparison(qint64 versionId, const Result<DatabaseDiff> &diff)
 {
     if (!m_compared || m_compared->first != versionId)
         return;
@@ -325,7 +326,7 @@ void EngineDatabaseWindow::updateButtons()
     m_export->setEnabled(m_store && hasLive);
 }
 
-void EngineDatabaseWindow::showChanged(const HistoryResult<LiveChange> &change)
+void EngineDatabaseWindow::showChanged(const Result<LiveChange> &change)
 {
     if (!change)
         MessageBox::show(this, change.error(), QMessageBox::Warning);
@@ -387,7 +388,7 @@ void EngineDatabaseWindow::importPreviewed(const ImportPreview &preview)
     if (!m_store)
         return;
     const std::optional<DatabaseVersion> liveBefore = m_versions->live();
-    const HistoryResult<LiveChange> change = m_store->import(preview);
+    const Result<LiveChange> change = m_store->import(preview);
     showChanged(change);
     // No new row appears: say which one the list is.
     if (change && !change->newVersion) {
@@ -407,7 +408,7 @@ void EngineDatabaseWindow::exportFile()
     const std::optional<QString> path = m_fileDialog->askSave();
     if (!path)
         return;
-    if (const std::optional<QString> refused = m_store->exportRefusal(*path)) {
+    if (const Failure refused = m_store->exportRefusal(*path)) {
         MessageBox::show(this, *refused, QMessageBox::Warning);
         return;
     }
@@ -415,6 +416,6 @@ void EngineDatabaseWindow::exportFile()
         && !MessageBox::ask(this, QStringLiteral("%1 already exists.\n\nReplace it with the engine database?")
                                       .arg(QDir::toNativeSeparators(*path))))
         return;
-    if (const std::optional<QString> failed = m_store->exportTo(*path))
-        MessageBox::show(this, failed.value(), QMessageBox::Warning);
+    if (const Failure failed = m_store->exportTo(*path))
+        MessageBox::show(this, *failed, QMessageBox::Warning);
 }

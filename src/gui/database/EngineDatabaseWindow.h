@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/DatabaseDiff.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 #include "core/versions/DatabaseStore.h"
 
 #include <QWidget>
@@ -37,8 +37,7 @@ class EngineDatabaseWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit EngineDatabaseWindow(DatabaseLocations locations = DatabaseLocations::standard(),
-                                  QWidget *parent = nullptr);
+    explicit EngineDatabaseWindow(DataLocations locations, QWidget *parent = nullptr);
     ~EngineDatabaseWindow() override;
 
     std::optional<qint64> selectedVersionId() const;
@@ -61,7 +60,7 @@ private:
     void showReadFailure(const QString &reason);
     const DatabaseVersion *selectedVersion() const;
     void versionSelected();
-    void showComparison(qint64 versionId, const HistoryResult<DatabaseDiff> &diff);
+    void showComparison(qint64 versionId, const Result<DatabaseDiff> &diff);
     // baseId is the version the lists are against; none for the first version kept.
     void showChanges(const QStringList &added, const QStringList &removed, std::optional<qint64> baseId);
     void updateButtons();
@@ -71,9 +70,9 @@ private:
     void importPreviewed(const ImportPreview &preview);
     void exportFile();
     // After a change: the list again, with the version lot.vl holds now selected.
-    void showChanged(const HistoryResult<LiveChange> &change);
+    void showChanged(const Result<LiveChange> &change);
 
-    DatabaseLocations m_locations;
+    DataLocations m_locations;
     std::optional<DatabaseStore> m_store;
     std::unique_ptr<FileDialog> m_fileDialog;
     LiveComparison *m_comparison = nullptr;

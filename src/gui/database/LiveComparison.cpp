@@ -4,17 +4,17 @@
 
 namespace {
 
-HistoryResult<DatabaseDiff> firstVersionDiff(const DatabaseLocations &locations, const DatabaseVersion &version)
+Result<DatabaseDiff> firstVersionDiff(const DataLocations &locations, const DatabaseVersion &version)
 {
     const auto list = KeptVersionFiles::load(locations, version);
     if (!list)
-        return HistoryResult<DatabaseDiff>::failure(list.error());
+        return Result<DatabaseDiff>::failure(list.error());
     return DatabaseDiff::from(list.value());
 }
 
 } // namespace
 
-LiveComparison::LiveComparison(DatabaseLocations locations, QObject *parent)
+LiveComparison::LiveComparison(DataLocations locations, QObject *parent)
     : QObject(parent)
     , m_locations(std::move(locations))
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/DatabaseDiff.h"
 #include "core/enginelist/DatabaseVersion.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -22,7 +22,7 @@ class LiveComparison : public QObject
     Q_OBJECT
 
 public:
-    explicit LiveComparison(DatabaseLocations locations, QObject *parent = nullptr);
+    explicit LiveComparison(DataLocations locations, QObject *parent = nullptr);
     // Waits for a comparison under way: its answer goes to this object.
     ~LiveComparison() override;
 
@@ -34,10 +34,10 @@ public:
     bool isBusy() const { return m_busy; }
 
 signals:
-    void compared(qint64 versionId, const HistoryResult<DatabaseDiff> &diff);
+    void compared(qint64 versionId, const Result<DatabaseDiff> &diff);
 
 private:
-    DatabaseLocations m_locations;
+    DataLocations m_locations;
     QThreadPool m_pool;
     std::atomic<quint64> m_latest = 0;
     bool m_busy = false;

@@ -112,7 +112,7 @@ void PruneDialog::makePlan()
     m_remove->setEnabled(false);
 }
 
-void PruneDialog::takePlan(quint64 request, const HistoryResult<PrunePlan> &plan)
+void PruneDialog::takePlan(quint64 request, const Result<PrunePlan> &plan)
 {
     // A newer number of runs was asked for while this plan was made.
     if (request != m_request)

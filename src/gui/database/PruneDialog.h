@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/PrunePlan.h"
 
 #include <QDialog>
@@ -35,7 +35,7 @@ public:
     bool isPlanning() const { return m_planning; }
 
 private:
-    void takePlan(quint64 request, const HistoryResult<PrunePlan> &plan);
+    void takePlan(quint64 request, const Result<PrunePlan> &plan);
     void removePages();
     void showPlan();
 

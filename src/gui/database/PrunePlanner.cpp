@@ -19,17 +19,17 @@ struct PrunePlanner::Delivery {
 
 namespace {
 
-HistoryResult<PrunePlan> planWithOwnStore(const DatabaseLocations &locations, int failedRuns)
+Result<PrunePlan> planWithOwnStore(const DataLocations &locations, int failedRuns)
 {
     auto store = DatabaseStore::open(locations);
     if (!store)
-        return HistoryResult<PrunePlan>::failure(store.error());
+        return Result<PrunePlan>::failure(store.error());
     return store.value().prunePlan(failedRuns);
 }
 
 } // namespace
 
-PrunePlanner::PrunePlanner(DatabaseLocations locations, QObject *parent)
+PrunePlanner::PrunePlanner(DataLocations locations, QObject *parent)
     : QObject(parent)
     , m_locations(std::move(locations))
     , m_delivery(std::make_shared<Delivery>())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/HistoryResult.h"
+#include "core/base/Result.h"
 #include "core/enginelist/PrunePlan.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 
 #include <QObject>
 
@@ -20,7 +20,7 @@ class PrunePlanner : public QObject
     Q_OBJECT
 
 public:
-    explicit PrunePlanner(DatabaseLocations locations, QObject *parent = nullptr);
+    explicit PrunePlanner(DataLocations locations, QObject *parent = nullptr);
     // Returns at once: a plan under way cannot be stopped inside SQLite, so it ends on its own
     // and nothing is delivered. Waiting would freeze the window for the rest of a long read.
     ~PrunePlanner() override;
@@ -30,12 +30,12 @@ public:
     quint64 plan(int failedRuns);
 
 signals:
-    void planned(quint64 request, const HistoryResult<PrunePlan> &plan);
+    void planned(quint64 request, const Result<PrunePlan> &plan);
 
 private:
     struct Delivery;
 
-    DatabaseLocations m_locations;
+    DataLocations m_locations;
     // Shared with the plans under way, which may outlive this object.
     std::shared_ptr<Delivery> m_delivery;
 };

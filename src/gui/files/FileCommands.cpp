@@ -6,7 +6,7 @@
 
 FileCommands::FileCommands(FrmMain &window)
     : m_window(window)
-    , m_dialog(&window)
+    , m_dialog(&window, window.locations().dataFolder())
 {
 }
 
@@ -44,6 +44,6 @@ void FileCommands::save()
     const std::optional<QString> path = m_dialog.askSave();
     if (!path)
         return;
-    if (const std::optional<QString> error = SaveSubmissionFile(*path, m_window.siteDetails()))
+    if (const Failure error = SaveSubmissionFile(*path, m_window.siteDetails()))
         MessageBox::show(&m_window, *error);
 }

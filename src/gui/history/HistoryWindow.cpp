@@ -56,9 +56,9 @@ QPlainTextEdit *readOnlyText(const char *name, const QString &accessibleName, QW
 
 } // namespace
 
-HistoryWindow::HistoryWindow(const QString &databasePath, QWidget *parent)
+HistoryWindow::HistoryWindow(const DataLocations &locations, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_fileDialog(std::make_unique<FileDialog>(this, QStringLiteral("CSV File (*.csv)")))
+    , m_fileDialog(std::make_unique<FileDialog>(this, locations.dataFolder(), QStringLiteral("CSV File (*.csv)")))
     , m_poll(this)
 {
     setObjectName(QStringLiteral("HistoryWindow"));
@@ -92,7 +92,7 @@ HistoryWindow::HistoryWindow(const QString &databasePath, QWidget *parent)
     m_poll.setInterval(PollInterval);
     connect(&m_poll, &QTimer::timeout, this, &HistoryWindow::refresh);
 
-    auto opened = HistoryDatabase::open(databasePath);
+    auto opened = HistoryDatabase::open(locations.historyFile);
     if (!opened) {
         showUnavailable(opened.error());
         return;
@@ -405,7 +405,7 @@ void HistoryWindow::exportCsv()
     if (!path)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<QString> failed = TargetsCsv::exportRun(*m_history, *runId, *path);
+    const Failure failed = TargetsCsv::exportRun(*m_history, *runId, *path);
     QGuiApplication::restoreOverrideCursor();
     if (failed) {
         MessageBox::show(this,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include "core/history/HistoryDatabase.h"
 
 #include <QTimer>
@@ -38,7 +40,8 @@ class HistoryWindow : public QWidget
 public:
     static constexpr std::chrono::milliseconds PollInterval{1000};
 
-    explicit HistoryWindow(const QString &databasePath = HistoryDatabase::defaultPath(), QWidget *parent = nullptr);
+    // Shows the runs of locations.historyFile; exports start in the data folder.
+    explicit HistoryWindow(const DataLocations &locations, QWidget *parent = nullptr);
     ~HistoryWindow() override;
 
     std::optional<qint64> selectedRunId() const;

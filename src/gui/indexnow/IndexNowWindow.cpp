@@ -69,9 +69,10 @@ QLineEdit *field(const QString &name, QWidget *parent)
 
 } // namespace
 
-IndexNowWindow::IndexNowWindow(QWidget *parent)
+IndexNowWindow::IndexNowWindow(DataLocations locations, QWidget *parent)
     : QDialog(parent)
-    , m_fileDialog(std::make_unique<FileDialog>(this, QStringLiteral("Text File (*.txt)")))
+    , m_locations(std::move(locations))
+    , m_fileDialog(std::make_unique<FileDialog>(this, m_locations.dataFolder(), QStringLiteral("Text File (*.txt)")))
 {
     setObjectName(QStringLiteral("IndexNowWindow"));
     setWindowTitle(QStringLiteral("IndexNow"));
@@ -195,7 +196,7 @@ IndexNowWindow::~IndexNowWindow() = default;
 
 void IndexNowWindow::Form_Load()
 {
-    const IndexNowSettings stored = IndexNowSettings::read();
+    const IndexNowSettings stored = IndexNowSettings::read(m_locations);
     m_txtKey->setText(stored.key);
     m_txtKeyLocation->setText(stored.keyLocation);
     m_txtEndpoint->setText(stored.endpoint);
@@ -269,7 +270,7 @@ void IndexNowWindow::cmdCheckKeyFile_Click()
     showCheckResult(QStringLiteral("Checking %1 …").arg(location));
     m_cmdCheckKeyFile->setEnabled(false);
     m_checking = true;
-    TransferSettings::read().applyTo(*m_inet);
+    TransferSettings::read(m_locations).applyTo(*m_inet);
     const QPointer<IndexNowWindow> alive(this);
     const IndexNowKeyFileCheck check = IndexNowKeyFileCheck::run(*m_inet, location, m_txtKey->text().trimmed());
     if (!alive)
@@ -315,7 +316,7 @@ void IndexNowWindow::cmdOK_Click()
         }
         settings.keyLocation = location;
     }
-    if (const auto error = settings.save()) {
+    if (const auto error = settings.save(m_locations)) {
         MessageBox::show(this, *error, QMessageBox::Warning);
         return;
     }

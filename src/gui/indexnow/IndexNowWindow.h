@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -20,7 +22,8 @@ class IndexNowWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit IndexNowWindow(QWidget *parent = nullptr);
+    // The key and the service are read from and saved to locations' settings.
+    explicit IndexNowWindow(DataLocations locations, QWidget *parent = nullptr);
     ~IndexNowWindow() override;
 
     // The main window's address, from which the default key location follows.
@@ -43,6 +46,7 @@ private:
     void showDefaultKeyLocation();
     void showCheckResult(const QString &text);
 
+    DataLocations m_locations;
     QString m_siteAddress;
     QLineEdit *m_txtKey;
     QLineEdit *m_txtKeyLocation;

@@ -29,8 +29,9 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-Settings::Settings(QWidget *parent)
+Settings::Settings(DataLocations locations, QWidget *parent)
     : QDialog(parent)
+    , m_locations(std::move(locations))
 {
     setObjectName(QStringLiteral("Settings"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -111,8 +112,8 @@ void Settings::Form_Load()
 {
     // The time-out as stored, not as a transfer reads it: "Apply" with only the proxy changed
     // then saves the stored number again, and a hand-edited text shows as it is.
-    m_text1Length->setFieldText(TimeoutField::fieldText(TransferSettings::storedTimeoutText()));
-    const TransferSettings stored = TransferSettings::read();
+    m_text1Length->setFieldText(TimeoutField::fieldText(TransferSettings::storedTimeoutText(m_locations)));
+    const TransferSettings stored = TransferSettings::read(m_locations);
     m_text2->setText(stored.proxy);
     m_check1->setChecked(!stored.proxy.isEmpty());
 }
@@ -129,7 +130,7 @@ void Settings::Command1_Click()
     // An unticked "Use Proxy" stores an empty proxy: keeping the old one would leave the
     // transfers using a proxy the user has just switched off.
     const TransferSettings applied{*seconds, m_check1->isChecked() ? m_text2->text() : QString()};
-    if (const auto error = applied.save()) {
+    if (const auto error = applied.save(m_locations)) {
         MessageBox::show(this, *error, QMessageBox::Warning);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -13,7 +15,8 @@ class Settings : public QDialog
     Q_OBJECT
 
 public:
-    explicit Settings(QWidget *parent = nullptr);
+    // The time-out and proxy of locations' settings.
+    explicit Settings(DataLocations locations, QWidget *parent = nullptr);
 
     void Command1_Click();
     void Command2_Click();
@@ -21,6 +24,7 @@ public:
 private:
     void Form_Load();
 
+    DataLocations m_locations;
     QLineEdit *m_text1;
     TypedLengthValidator *m_text1Length;
     QLineEdit *m_text2;

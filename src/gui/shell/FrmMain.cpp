@@ -141,8 +141,8 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 
     // The menu bar sits above the drawn client area and grows with the font by itself.
     FontScaledSize::fix(this, QSize(ClientWidth, ClientHeight), menuBar()->sizeHint().height());
-    m_run = new SubmissionRun(*this, this);
-    m_recording = new RunRecording(*m_run, FrontEnd::Window, HistoryDatabase::defaultPath(), this);
+    m_run = new SubmissionRun(*this, m_shell.locations(), this);
+    m_recording = new RunRecording(*m_run, FrontEnd::Window, m_shell.locations(), this);
     // Told after the run has gone on to its first request, never in its way.
     connect(
         m_recording, &RunRecording::historyUnavailable, this,
@@ -169,6 +169,11 @@ FrmMain::FrmMain(Shell &shell, QWidget *parent)
 }
 
 FrmMain::~FrmMain() = default;
+
+const DataLocations &FrmMain::locations() const
+{
+    return m_shell.locations();
+}
 
 // Qt's default lists the toolbars to show or hide; the one toolbar always shows, so the menu
 // held a single greyed item.
@@ -270,7 +275,7 @@ QWidget *FrmMain::createWelcomeTab()
     label11->setObjectName(QStringLiteral("Label11"));
     label11->setWordWrap(true);
 
-    auto *label9 = new LinkLabel(Endpoints::VendorWebBase() + QLatin1Char('/'), frame);
+    auto *label9 = new LinkLabel(Endpoints::VendorWebBase(m_shell.locations()) + QLatin1Char('/'), frame);
     label9->setObjectName(QStringLiteral("Label9"));
     connect(label9, &LinkLabel::activated, this, &FrmMain::Label9_Click);
 
@@ -580,17 +585,17 @@ void FrmMain::mnuIndexNow_Click()
 
 void FrmMain::menuhelp_Click()
 {
-    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/tour.htm"));
+    OpenInBrowser(Endpoints::VendorWebBase(m_shell.locations()) + QStringLiteral("/tour.htm"));
 }
 
 void FrmMain::mnuHomepage_Click()
 {
-    OpenInBrowser(Endpoints::VendorWebBase());
+    OpenInBrowser(Endpoints::VendorWebBase(m_shell.locations()));
 }
 
 void FrmMain::menuUpade_Click()
 {
-    OpenInBrowser(Endpoints::VendorWebBase() + ApplicationInfo::versionPagePath());
+    OpenInBrowser(Endpoints::VendorWebBase(m_shell.locations()) + ApplicationInfo::versionPagePath());
 }
 
 void FrmMain::mnuAbout_Click()
@@ -600,7 +605,7 @@ void FrmMain::mnuAbout_Click()
 
 void FrmMain::Label9_Click()
 {
-    OpenInBrowser(Endpoints::VendorWebBase() + QStringLiteral("/"));
+    OpenInBrowser(Endpoints::VendorWebBase(m_shell.locations()) + QStringLiteral("/"));
 }
 
 void FrmMain::Command3_Click()
@@ -637,14 +642,14 @@ void FrmMain::startPlannedRun(qint64 runId, RunKind kind)
 {
     if (m_run->isRunning())
         return;
-    const auto database = HistoryDatabase::open();
+    const auto database = HistoryDatabase::open(m_shell.locations().historyFile);
     if (!database) {
         showMessage(database.error());
         return;
     }
     const RunHistory history(database.value());
-    HistoryResult<RunPlan> planned = kind == RunKind::Resume ? RunTargets::resume(history, runId)
-                                                             : RunTargets::notAccepted(history, runId);
+    Result<RunPlan> planned = kind == RunKind::Resume ? RunTargets::resume(m_shell.locations(), history, runId)
+                                                      : RunTargets::notAccepted(history, runId);
     if (!planned) {
         showMessage(planned.error());
         return;
@@ -658,7 +663,8 @@ void FrmMain::startPlannedRun(qint64 runId, RunKind kind)
     if (warning.value() && !MessageBox::ask(this, *warning.value() + QStringLiteral("\n\nGo on?")))
         return;
     m_recording->setNextRun(planned.value().kind, planned.value().parentRun);
-    m_run->start(planned.value().details, std::move(planned.value().targets), TransferSettings::read());
+    m_run->start(planned.value().details, std::move(planned.value().targets),
+                 TransferSettings::read(m_shell.locations()));
 }
 
 void FrmMain::setRunning(bool running)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include "core/run/SubmissionView.h"
 #include "core/workflow/RunTargets.h"
 
@@ -32,6 +34,8 @@ class FrmMain : public QMainWindow, public SubmissionView
 public:
     explicit FrmMain(Shell &shell, QWidget *parent = nullptr);
     ~FrmMain() override;
+    // The files the program reads and writes, the shell's.
+    const DataLocations &locations() const;
 
     // The text of one site record field (or of the status box Text7), named by its control.
     QString fieldText(const QString &controlName) const;

@@ -31,8 +31,9 @@ template<typename Window, typename Create> Window *showOnce(QPointer<Window> &sl
 
 } // namespace
 
-Shell::Shell(QObject *parent)
+Shell::Shell(DataLocations locations, QObject *parent)
     : QObject(parent)
+    , m_locations(std::move(locations))
 {
 }
 
@@ -60,7 +61,7 @@ Update *Shell::updateDialog() const
 
 void Shell::Main()
 {
-    m_interruptedRuns = std::make_unique<InterruptedRunsAtStart>(HistoryDatabase::defaultPath());
+    m_interruptedRuns = std::make_unique<InterruptedRunsAtStart>(m_locations.historyFile);
     showUpdate();
 }
 
@@ -76,7 +77,7 @@ FrmMain *Shell::showMain()
 
 Settings *Shell::showSettings()
 {
-    return showOnce(m_settings, [] { return new Settings; });
+    return showOnce(m_settings, [this] { return new Settings(m_locations); });
 }
 
 MetaMaker *Shell::showMetaMaker()
@@ -92,7 +93,7 @@ frmAbout *Shell::showAbout()
 HistoryWindow *Shell::showHistory()
 {
     return showOnce(m_history, [this] {
-        auto *history = new HistoryWindow;
+        auto *history = new HistoryWindow(m_locations);
         // The window asks; the main window's run does the work, with its status line,
         // progress, STOP! and summary.
         FrmMain *main = showMain();
@@ -106,12 +107,12 @@ HistoryWindow *Shell::showHistory()
 
 EngineDatabaseWindow *Shell::showEngineDatabase()
 {
-    return showOnce(m_engineDatabase, [] { return new EngineDatabaseWindow; });
+    return showOnce(m_engineDatabase, [this] { return new EngineDatabaseWindow(m_locations); });
 }
 
 IndexNowWindow *Shell::showIndexNow()
 {
-    IndexNowWindow *window = showOnce(m_indexNow, [] { return new IndexNowWindow; });
+    IndexNowWindow *window = showOnce(m_indexNow, [this] { return new IndexNowWindow(m_locations); });
     // Read at every showing: the default key location follows the address typed since.
     if (FrmMain *main = mainWindow())
         window->setSiteAddress(main->fieldText(QStringLiteral("TxtPostUrl")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/DataLocations.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -22,7 +24,8 @@ class Shell : public QObject
     Q_OBJECT
 
 public:
-    explicit Shell(QObject *parent = nullptr);
+    // Every window reads and writes the files in locations.
+    explicit Shell(DataLocations locations, QObject *parent = nullptr);
     ~Shell() override;
 
     // Start-up: loads the update dialog (its first-run test runs before anything is
@@ -46,9 +49,11 @@ public:
     void endProgram();
 
     FrmMain *mainWindow() const;
+    const DataLocations &locations() const { return m_locations; }
     Update *updateDialog() const;
 
 private:
+    DataLocations m_locations;
     QPointer<Update> m_update;
     QPointer<FrmMain> m_main;
     QPointer<Settings> m_settings;

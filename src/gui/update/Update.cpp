@@ -103,7 +103,7 @@ Update::Update(Shell &shell, QWidget *parent)
 // The stored time-out doubles as the first-run marker.
 void Update::Form_Load()
 {
-    const TransferSettings::FirstRun firstRun = TransferSettings::recordFirstRun();
+    const TransferSettings::FirstRun firstRun = TransferSettings::recordFirstRun(m_shell.locations());
     if (!firstRun.isFirst)
         return;
     if (firstRun.saveError)
@@ -120,7 +120,7 @@ void Update::Command1_Click()
 {
     const QPointer<Update> alive(this);
     setFetching(true);
-    const DatabaseDownload::Result result = DatabaseDownload::run(*m_inet1);
+    const DatabaseDownload::Outcome result = DatabaseDownload::run(m_shell.locations(), *m_inet1);
     if (!alive)
         return;
     setFetching(false);

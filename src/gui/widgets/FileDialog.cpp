@@ -17,8 +17,9 @@ FileDialog::Answerer &answerer()
 
 } // namespace
 
-FileDialog::FileDialog(QWidget *owner, QString nameFilter)
+FileDialog::FileDialog(QWidget *owner, QString startFolder, QString nameFilter)
     : m_owner(owner)
+    , m_startFolder(std::move(startFolder))
     , m_nameFilter(std::move(nameFilter))
 {
 }
@@ -59,7 +60,7 @@ std::optional<QString> FileDialog::ask(bool save, const QString &offeredName)
     m_dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     m_dialog->setOption(QFileDialog::DontConfirmOverwrite, !m_confirmsOverwrite);
     m_dialog->selectNameFilter(m_nameFilter);
-    m_dialog->setDirectory(ApplicationInfo::applicationFolder());
+    m_dialog->setDirectory(m_startFolder);
     // The application folder is only where the first choice starts; after that the name
     // chosen last is offered again, in its own folder.
     if (!offeredName.isEmpty())

@@ -14,7 +14,8 @@ class QWidget;
 class FileDialog
 {
 public:
-    explicit FileDialog(QWidget *owner, QString nameFilter = QStringLiteral("Submit File (*.vlf)"));
+    // The dialog opens in startFolder until the user has chosen a file with it.
+    FileDialog(QWidget *owner, QString startFolder, QString nameFilter = QStringLiteral("Submit File (*.vlf)"));
     ~FileDialog();
     FileDialog(const FileDialog &) = delete;
     FileDialog &operator=(const FileDialog &) = delete;
@@ -37,6 +38,7 @@ private:
     std::optional<QString> ask(bool save, const QString &offeredName = {});
 
     QWidget *m_owner;
+    QString m_startFolder;
     QString m_nameFilter;
     QFileDialog *m_dialog = nullptr;
     QString m_lastChosen;

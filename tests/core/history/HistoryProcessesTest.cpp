@@ -5,6 +5,7 @@
 #include "core/history/RunHistory.h"
 #include "core/history/RunLedger.h"
 #include "core/history/RunRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <QProcess>
 

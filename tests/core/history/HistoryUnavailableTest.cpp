@@ -5,6 +5,7 @@
 #include "core/history/RunRecorder.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ TEST_F(HistoryUnavailableTest, ReportsOnceWithTheReasonAndTouchesNothingElse)
 {
     for (const Fault &fault : faults) {
         SCOPED_TRACE(fault.name);
-        const QString folder = ApplicationInfo::applicationFolder();
+        const QString folder = TestEnvironment::locations().dataFolder();
         const QString lot = folder + QStringLiteral("/lot.vl");
         TestEnvironment::writeFile(lot, "http://ffa.example/add.cgi\r\n");
         const QString submission = folder + QStringLiteral("/site.vlf");

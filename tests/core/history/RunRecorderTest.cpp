@@ -2,6 +2,7 @@
 #include "support/PlainSql.h"
 
 #include "core/history/RunRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QThread>

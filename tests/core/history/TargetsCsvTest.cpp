@@ -5,6 +5,7 @@
 #include "core/history/TargetsCsv.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ TEST_F(TargetsCsvTest, AnExportThatFillsTheDiskLeavesTheEarlierFileWhole)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/run.csv");
     TestEnvironment::writeFile(path, "the earlier export");
-    std::optional<QString> refused;
+    Failure refused;
     {
         // Room for the first page of rows (about 1.1 MB) but not for the whole run.
         const FileSizeLimit full(1536 * 1024);

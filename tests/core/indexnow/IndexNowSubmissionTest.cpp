@@ -53,7 +53,7 @@ protected:
     }
 
     SandboxServer server;
-    IndexNowSubmission submission;
+    IndexNowSubmission submission{TransferSettings::read(TestEnvironment::locations())};
     QList<IndexNowBatchOutcome> outcomes;
     std::optional<IndexNowResult> result;
 };
@@ -196,11 +196,11 @@ TEST_F(IndexNowSubmissionTest, NothingReachesTheWireWhenAnythingIsUnusable)
         {endpoint, Key, url(server, "/k.txt"), {page, QStringLiteral("http://localhost:%1/b").arg(server.port())}},
     };
     for (const auto &request : refused) {
-        const std::optional<QString> problem = submission.start(request);
+        const Failure problem = submission.start(request);
         EXPECT_TRUE(problem.has_value()) << request.key.toStdString() << " " << request.keyLocation.toStdString();
         EXPECT_FALSE(submission.isRunning());
     }
-    const std::optional<QString> elsewhere = submission.start(
+    const Failure elsewhere = submission.start(
         {endpoint, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}});
     ASSERT_TRUE(elsewhere);
     EXPECT_EQ(*elsewhere,

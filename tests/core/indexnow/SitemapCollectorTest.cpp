@@ -4,6 +4,7 @@
 #include "sandbox/SandboxServer.h"
 #include "support/GzipData.h"
 #include "support/SandboxEndpoints.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
 
     SandboxServer server;
     Inet inet;
-    SitemapCollector collector{inet};
+    SitemapCollector collector{inet, TransferSettings::read(TestEnvironment::locations())};
 };
 
 } // namespace

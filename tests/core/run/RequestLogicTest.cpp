@@ -1,8 +1,10 @@
 #include "core/run/FfaStatusText.h"
 #include "core/run/RequestBodies.h"
 #include "core/run/SummaryText.h"
+#include "core/settings/Endpoints.h"
 #include "core/site/SiteValidation.h"
 #include "support/SentDetails.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ TEST(ValidateDetails, ReportsTheFirstFailingCheckInOrder)
          "You Forgot Your Email"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ValidateDetails(c.fields), c.message) << c.what;
+        EXPECT_EQ(ValidateDetails(c.fields), c.message ? Failure(*c.message) : Failure()) << c.what;
 }
 
 TEST(RequestBodies, FfaBodyCarriesTheValuesExactlyAsTyped)
@@ -81,7 +83,8 @@ TEST(RequestBodies, EngineBodyStartsWithTheBareWordAndEndsWithTheFlags)
 TEST(RequestBodies, HeaderAndServiceAddress)
 {
     EXPECT_EQ(SubmitHeader(), "Content-Type: application/x-www-form-urlencoded\r\n");
-    EXPECT_EQ(SubmissionServiceAddress(), "http://127.0.0.1:8480/cgi-bin/submit/sitesubmitter.cgi");
+    EXPECT_EQ(SubmissionServiceAddress(Endpoints::SubmissionHost(TestEnvironment::locations())),
+              "http://127.0.0.1:8480/cgi-bin/submit/sitesubmitter.cgi");
 }
 
 TEST(FfaStatusText, FollowsEachStateOfTheRequest)

@@ -131,7 +131,7 @@ protected:
 
     SandboxServer server;
     RecordingView view;
-    SubmissionRun run{view};
+    SubmissionRun run{view, TestEnvironment::locations()};
 };
 
 } // namespace
@@ -303,7 +303,7 @@ TEST(SubmissionRunStopNotice, IsReadBeforeTheRunGoesOn)
                       + QByteArray::fromStdString(server.baseUrl()) + "/ffa/2/links.cgi\r\n");
         server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
         RecordingView view;
-        SubmissionRun run{view};
+        SubmissionRun run{view, TestEnvironment::locations()};
         run.setPauseInterval(20ms);
         int ticks = 0;
         QObject::connect(&run.Timer2(), &QTimer::timeout, [&ticks] { ++ticks; });

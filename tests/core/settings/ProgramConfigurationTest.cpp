@@ -24,9 +24,9 @@ void writeEndpoints(const QString &folder, const QByteArray &content)
 
 TEST(ProgramConfiguration, BuiltInEndpointsPointAtTheLocalSandbox)
 {
-    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.1:8480");
-    EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
-    EXPECT_EQ(Endpoints::IndexNowEndpoint(), "http://127.0.0.1:8480/indexnow");
+    EXPECT_EQ(Endpoints::VendorWebBase(TestEnvironment::locations()), "http://127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::SubmissionHost(TestEnvironment::locations()), "127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::IndexNowEndpoint(TestEnvironment::locations()), "http://127.0.0.1:8480/indexnow");
 }
 
 TEST(ProgramConfiguration, UserEndpointsOverrideSystemOnesAndTheBuild)
@@ -34,14 +34,14 @@ TEST(ProgramConfiguration, UserEndpointsOverrideSystemOnesAndTheBuild)
     writeEndpoints(qEnvironmentVariable("XDG_CONFIG_DIRS"),
                    "VendorWebBase=http://system.test\nSubmissionHost=system.test:81\n"
                    "IndexNowEndpoint=https://indexnow.system.test/indexnow\n");
-    EXPECT_EQ(Endpoints::VendorWebBase(), "http://system.test");
-    EXPECT_EQ(Endpoints::SubmissionHost(), "system.test:81");
-    EXPECT_EQ(Endpoints::IndexNowEndpoint(), "https://indexnow.system.test/indexnow");
+    EXPECT_EQ(Endpoints::VendorWebBase(TestEnvironment::locations()), "http://system.test");
+    EXPECT_EQ(Endpoints::SubmissionHost(TestEnvironment::locations()), "system.test:81");
+    EXPECT_EQ(Endpoints::IndexNowEndpoint(TestEnvironment::locations()), "https://indexnow.system.test/indexnow");
 
     writeEndpoints(TestEnvironment::configHome(), "VendorWebBase=http://127.0.0.9:9000/\n");
-    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.9:9000");
-    EXPECT_EQ(Endpoints::SubmissionHost(), "127.0.0.1:8480");
-    EXPECT_EQ(Endpoints::IndexNowEndpoint(), "http://127.0.0.1:8480/indexnow");
+    EXPECT_EQ(Endpoints::VendorWebBase(TestEnvironment::locations()), "http://127.0.0.9:9000");
+    EXPECT_EQ(Endpoints::SubmissionHost(TestEnvironment::locations()), "127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::IndexNowEndpoint(TestEnvironment::locations()), "http://127.0.0.1:8480/indexnow");
 }
 
 TEST(ProgramConfiguration, AnEndpointsFileThatIsNoRegularFileIsPassedOver)
@@ -49,12 +49,12 @@ TEST(ProgramConfiguration, AnEndpointsFileThatIsNoRegularFileIsPassedOver)
     const QString path = TestEnvironment::configHome() + "/velocast3/endpoints.conf";
     QDir().mkpath(TestEnvironment::configHome() + "/velocast3");
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    EXPECT_EQ(Endpoints::VendorWebBase(), "http://127.0.0.1:8480");
+    EXPECT_EQ(Endpoints::VendorWebBase(TestEnvironment::locations()), "http://127.0.0.1:8480");
 }
 
 TEST(ProgramConfiguration, TheApplicationFolderIsThePerUserDataFolder)
 {
-    const QString folder = ApplicationInfo::applicationFolder();
+    const QString folder = TestEnvironment::locations().dataFolder();
     EXPECT_EQ(folder, TestEnvironment::dataHome() + "/velocast3");
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }

@@ -17,18 +17,18 @@
 
 TEST(ProgramSettings, MissingEntryReadsAsEmptyText)
 {
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), QString());
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), QString());
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), QString());
 }
 
 TEST(ProgramSettings, NamesMatchWithoutRegardToCase)
 {
-    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "30");
-    EXPECT_EQ(ProgramSettings::Get("INET", "TIMEOUT"), "30");
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30"));
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), "30");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("INET", "TIMEOUT"), "30");
 
-    ASSERT_FALSE(ProgramSettings::Save("Inet", "Timeout", "45"));
-    EXPECT_EQ(ProgramSettings::Get("inet", "timeout"), "45");
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("Inet", "Timeout", "45"));
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "timeout"), "45");
 }
 
 TEST(ProgramSettings, AFileEditedByHandIsReadWhateverTheCaseOfItsNamesAndCommasInItsValues)
@@ -50,20 +50,21 @@ TEST(ProgramSettings, AFileEditedByHandIsReadWhateverTheCaseOfItsNamesAndCommasI
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.file);
-        TestEnvironment::writeFile(ProgramSettings::filePath(), entry.file);
-        EXPECT_EQ(ProgramSettings::Get("inet", QString::fromLatin1(entry.key)), entry.value);
+        TestEnvironment::writeFile(TestEnvironment::locations().settingsFile, entry.file);
+        EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", QString::fromLatin1(entry.key)),
+                  entry.value);
     }
 }
 
 TEST(ProgramSettings, SavingKeepsWritingLowerCaseNamesAndQuotesACommaSoItReadsBack)
 {
-    TestEnvironment::writeFile(ProgramSettings::filePath(), "[Inet]\nTimeout=45\n");
-    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "60"));
-    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", "a,b"));
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "60");
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), "a,b");
+    TestEnvironment::writeFile(TestEnvironment::locations().settingsFile, "[Inet]\nTimeout=45\n");
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "60"));
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "proxy", "a,b"));
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), "60");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), "a,b");
 
-    QFile file(ProgramSettings::filePath());
+    QFile file(TestEnvironment::locations().settingsFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray contents = file.readAll();
     EXPECT_TRUE(contents.contains("[inet]\nproxy=\"a,b\"\ntimeout=60\n")) << contents.toStdString();
@@ -72,22 +73,23 @@ TEST(ProgramSettings, SavingKeepsWritingLowerCaseNamesAndQuotesACommaSoItReadsBa
 TEST(ProgramSettings, ValuesAreKeptExactlyAndAnEmptyValueStaysAnEntry)
 {
     const QString proxy = QStringLiteral(" http://proxy.example:8080, \"quoted\" ");
-    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", proxy));
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), proxy);
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "proxy", proxy));
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), proxy);
 
-    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", ""));
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), QString());
-    EXPECT_TRUE(QFileInfo(ProgramSettings::filePath()).isFile());
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "proxy", ""));
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), QString());
+    EXPECT_TRUE(QFileInfo(TestEnvironment::locations().settingsFile).isFile());
 }
 
 TEST(ProgramSettings, LivesInTheUsersConfigurationFolder)
 {
-    EXPECT_EQ(ProgramSettings::filePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/velocast3/settings.ini");
+    EXPECT_EQ(TestEnvironment::locations().settingsFile,
+              qEnvironmentVariable("XDG_CONFIG_HOME") + "/velocast3/settings.ini");
 }
 
 TEST(ProgramSettings, AStoreThatIsNoFileReadsAsEmptyAndEverySaveIsReportedWithTheFileName)
 {
-    const QString path = ProgramSettings::filePath();
+    const QString path = TestEnvironment::locations().settingsFile;
     const QByteArray name = QFile::encodeName(path);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     // None of these can be replaced by the store, not even by root; nobody writes to the pipe.
@@ -107,12 +109,12 @@ TEST(ProgramSettings, AStoreThatIsNoFileReadsAsEmptyAndEverySaveIsReportedWithTh
         };
         ASSERT_EQ(lstat(name.constData(), &before), 0);
 
-        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
-        const auto error = ProgramSettings::Save("inet", "timeout", "30");
+        EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), QString());
+        const auto error = ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30");
 
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->contains(QDir::toNativeSeparators(path))) << error->toStdString();
-        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
+        EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), QString());
         struct stat after {
         };
         ASSERT_EQ(lstat(name.constData(), &after), 0);
@@ -129,34 +131,35 @@ TEST(ProgramSettings, AStoreHoldingJunkReadsWhatItCanAndTakesTheNextSave)
     for (char &byte : junk)
         byte = static_cast<char>(random.bounded(256));
     const auto writeStore = [](const QByteArray &bytes) {
-        QDir().mkpath(QFileInfo(ProgramSettings::filePath()).absolutePath());
-        QFile file(ProgramSettings::filePath());
+        QDir().mkpath(QFileInfo(TestEnvironment::locations().settingsFile).absolutePath());
+        QFile file(TestEnvironment::locations().settingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
     };
 
     writeStore(junk);
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), QString());
-    EXPECT_EQ(ProgramSettings::Save("inet", "timeout", "30"), std::nullopt);
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "30");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), QString());
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30"), std::nullopt);
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), "30");
 
     // An entry among the junk is read, and kept when another is saved.
     writeStore("[inet]\nproxy=http://127.0.0.1:3128\n" + junk);
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), "http://127.0.0.1:3128");
-    EXPECT_EQ(ProgramSettings::Save("inet", "timeout", "45"), std::nullopt);
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), "http://127.0.0.1:3128");
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "45");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), "http://127.0.0.1:3128");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "45"), std::nullopt);
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), "http://127.0.0.1:3128");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), "45");
 
     // Junk must not hide a write that fails.
     writeStore(junk);
-    std::optional<QString> error;
+    Failure error;
     {
         FileSizeLimit limit(4096);
-        error = ProgramSettings::Save("inet", "timeout", "30");
+        error = ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30");
     }
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->contains(QDir::toNativeSeparators(ProgramSettings::filePath()))) << error->toStdString();
-    QFile file(ProgramSettings::filePath());
+    EXPECT_TRUE(error->contains(QDir::toNativeSeparators(TestEnvironment::locations().settingsFile)))
+        << error->toStdString();
+    QFile file(TestEnvironment::locations().settingsFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk);
 }

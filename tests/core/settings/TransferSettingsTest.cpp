@@ -11,7 +11,7 @@ namespace {
 
 QByteArray storeContents()
 {
-    QFile file(ProgramSettings::filePath());
+    QFile file(TestEnvironment::locations().settingsFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
@@ -32,8 +32,8 @@ TEST(TransferSettings, AFileEditedByHandReachesTheComponent)
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.file);
-        TestEnvironment::writeFile(ProgramSettings::filePath(), entry.file);
-        const TransferSettings settings = TransferSettings::read();
+        TestEnvironment::writeFile(TestEnvironment::locations().settingsFile, entry.file);
+        const TransferSettings settings = TransferSettings::read(TestEnvironment::locations());
         EXPECT_EQ(settings.timeoutSeconds, entry.seconds);
         EXPECT_EQ(settings.proxy, entry.proxy);
 
@@ -47,9 +47,9 @@ TEST(TransferSettings, AFileEditedByHandReachesTheComponent)
 
 TEST(TransferSettings, SavingWritesTheKeysAsEarlierVersionsDid)
 {
-    ASSERT_FALSE((TransferSettings{-1, QStringLiteral("a,b")}.save()));
+    ASSERT_FALSE((TransferSettings{-1, QStringLiteral("a,b")}.save(TestEnvironment::locations())));
     EXPECT_EQ(storeContents(), "[inet]\nproxy=\"a,b\"\ntimeout=-1\n");
-    const TransferSettings back = TransferSettings::read();
+    const TransferSettings back = TransferSettings::read(TestEnvironment::locations());
     EXPECT_EQ(back.timeoutSeconds, -1);
     EXPECT_EQ(back.proxy, "a,b");
 }
@@ -69,14 +69,14 @@ TEST(TransferSettings, TheFirstRunSavesOnlyTheDefaultTimeOutAndLaterRunsSaveNoth
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.file ? entry.file : "no file");
-        QFile::remove(ProgramSettings::filePath());
+        QFile::remove(TestEnvironment::locations().settingsFile);
         if (entry.file)
-            TestEnvironment::writeFile(ProgramSettings::filePath(), entry.file);
+            TestEnvironment::writeFile(TestEnvironment::locations().settingsFile, entry.file);
 
-        const TransferSettings::FirstRun firstRun = TransferSettings::recordFirstRun();
+        const TransferSettings::FirstRun firstRun = TransferSettings::recordFirstRun(TestEnvironment::locations());
         EXPECT_EQ(firstRun.isFirst, entry.isFirst);
         EXPECT_FALSE(firstRun.saveError.has_value());
         EXPECT_EQ(storeContents(), entry.after);
-        EXPECT_FALSE(TransferSettings::recordFirstRun().isFirst);
+        EXPECT_FALSE(TransferSettings::recordFirstRun(TestEnvironment::locations()).isFirst);
     }
 }

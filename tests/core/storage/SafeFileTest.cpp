@@ -62,7 +62,7 @@ TEST_F(SafeFileTest, InAFolderThatTakesNoNewFileAWritableFileIsWrittenInPlace)
     const ino_t before = inodeOf(target);
     ASSERT_TRUE(QFile::setPermissions(folder.path(), ReadOnlyFolder));
 
-    std::optional<QString> error;
+    Failure error;
     {
         FilePermissionsEnforced enforced;
         ASSERT_FALSE(QFile(path("probe")).open(QIODevice::WriteOnly)) << "the folder still takes new files";
@@ -82,7 +82,7 @@ TEST_F(SafeFileTest, InAFolderThatTakesNoNewFileWhatCannotBeWrittenInPlaceFailsA
     ASSERT_TRUE(QFile::setPermissions(folder.path(), ReadOnlyFolder));
     for (const QString &target : {readOnly, path("new.vlf")}) {
         SCOPED_TRACE(target.toStdString());
-        std::optional<QString> error;
+        Failure error;
         {
             FilePermissionsEnforced enforced;
             error = SafeFile::write(target, "new\r\n");

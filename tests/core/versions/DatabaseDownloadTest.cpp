@@ -4,7 +4,6 @@
 #include "core/net/Inet.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/TransferSettings.h"
-#include "core/storage/DatabaseFilePath.h"
 #include "sandbox/SandboxServer.h"
 #include "support/FileSizeLimit.h"
 #include "support/SandboxEndpoints.h"
@@ -37,17 +36,18 @@ QByteArray readFile(const QString &path)
 
 QByteArray readDatabase()
 {
-    return readFile(DatabaseFilePath());
+    return readFile(TestEnvironment::locations().liveFile);
 }
 
 void writeDatabase(const QByteArray &bytes)
 {
-    writeFile(DatabaseFilePath(), bytes);
+    writeFile(TestEnvironment::locations().liveFile, bytes);
 }
 
 void saveSetting(const char *key, const QString &value)
 {
-    ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QString::fromLatin1(key), value));
+    ASSERT_FALSE(
+        ProgramSettings(TestEnvironment::locations()).Save(QStringLiteral("inet"), QString::fromLatin1(key), value));
 }
 
 class DatabaseDownloadTest : public ::testing::Test
@@ -68,7 +68,8 @@ protected:
 
 TEST(DatabaseFile, LivesInTheApplicationFolder)
 {
-    EXPECT_EQ(DatabaseFilePath(), ApplicationInfo::applicationFolder() + QStringLiteral("/lot.vl"));
+    EXPECT_EQ(TestEnvironment::locations().liveFile,
+              TestEnvironment::locations().dataFolder() + QStringLiteral("/lot.vl"));
 }
 
 TEST(TransferSettings, TheStoredTimeOutIsUsedWhenItIsAWholeNumber)
@@ -100,14 +101,14 @@ TEST(DatabaseDownloadStatus, EachStateHasItsText)
 TEST_F(DatabaseDownloadTest, TheTwoStepsTellWhatTheFetchBroughtAndStoreIt)
 {
     server.setPage(DatabasePath, "http://a.example/cgi\r\n");
-    const DatabaseDownload::Fetched fetched = DatabaseDownload::fetch(inet);
+    const DatabaseDownload::Fetched fetched = DatabaseDownload::fetch(TestEnvironment::locations(), inet);
     ASSERT_EQ(fetched.body, QByteArray("http://a.example/cgi\r\n"));
     EXPECT_EQ(fetched.outcome.state, icResponseCompleted);
     EXPECT_EQ(fetched.outcome.httpStatus, 200);
     EXPECT_EQ(fetched.outcome.bytesReceived, fetched.body->size());
-    EXPECT_FALSE(QFile::exists(DatabaseFilePath())) << "fetching alone stores nothing";
+    EXPECT_FALSE(QFile::exists(TestEnvironment::locations().liveFile)) << "fetching alone stores nothing";
 
-    EXPECT_TRUE(DatabaseDownload::store(*fetched.body).stored());
+    EXPECT_TRUE(DatabaseDownload::store(TestEnvironment::locations(), *fetched.body).stored());
     EXPECT_EQ(readDatabase(), *fetched.body);
 }
 
@@ -115,22 +116,22 @@ TEST_F(DatabaseDownloadTest, EachNewListIsKeptAsAVersionAndAHistoryThatCannotOpe
 {
     server.setPage(DatabasePath, "http://a.example/cgi\r\nhttp://b.example/cgi\r\n");
     for (const bool expectNew : {true, false}) {
-        const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+        const DatabaseDownload::Outcome result = DatabaseDownload::run(TestEnvironment::locations(), inet);
         ASSERT_TRUE(result.stored());
         EXPECT_EQ(result.versionProblem, std::nullopt);
         ASSERT_TRUE(result.change);
         EXPECT_EQ(result.change->newVersion, expectNew);
         EXPECT_EQ(result.change->version.source, VersionSource::Download);
         EXPECT_EQ(result.change->added, expectNew ? 2 : 0);
-        EXPECT_EQ(readFile(DatabaseLocations::standard().versionFile(result.change->version.sha256)), readDatabase());
+        EXPECT_EQ(readFile(TestEnvironment::locations().versionFile(result.change->version.sha256)), readDatabase());
     }
 
-    const QString history = HistoryDatabase::defaultPath();
+    const QString history = TestEnvironment::locations().historyFile;
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(history + QLatin1String(suffix));
     ASSERT_TRUE(QDir().mkpath(history));
     server.setPage(DatabasePath, "http://c.example/cgi\r\n");
-    const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+    const DatabaseDownload::Outcome result = DatabaseDownload::run(TestEnvironment::locations(), inet);
     EXPECT_TRUE(result.stored());
     EXPECT_EQ(readDatabase(), "http://c.example/cgi\r\n");
     EXPECT_FALSE(result.change.has_value());
@@ -149,7 +150,7 @@ TEST_F(DatabaseDownloadTest, StoresExactlyTheBytesOfEachDownload)
     };
     for (const std::string &body : bodies) {
         server.setPage(DatabasePath, body);
-        EXPECT_TRUE(DatabaseDownload::run(inet).stored());
+        EXPECT_TRUE(DatabaseDownload::run(TestEnvironment::locations(), inet).stored());
         EXPECT_EQ(readDatabase().toStdString(), body);
     }
     EXPECT_EQ(server.requestCount(), 3u);
@@ -180,10 +181,12 @@ TEST_F(DatabaseDownloadTest, AFailedDownloadLeavesTheOldFileAsItWas)
         writeDatabase(old);
         SandboxEndpoints::pointVendorWebBaseAt(entry.base);
         saveSetting("timeout", entry.timeout);
-        const DatabaseDownload::Result result = DatabaseDownload::run(inet);
+        const DatabaseDownload::Outcome result = DatabaseDownload::run(TestEnvironment::locations(), inet);
         EXPECT_FALSE(result.stored());
-        const QString reason = result.failure.value_or(QString());
-        EXPECT_TRUE(reason.startsWith("Could not fetch " + DatabaseDownload::sourceAddress())) << reason.toStdString();
+        const QString reason = result.failure ? *result.failure : QString();
+        EXPECT_TRUE(
+            reason.startsWith("Could not fetch " + DatabaseDownload::sourceAddress(TestEnvironment::locations())))
+            << reason.toStdString();
         EXPECT_TRUE(reason.contains(entry.reason)) << reason.toStdString();
         EXPECT_EQ(readDatabase(), old);
     }
@@ -194,33 +197,34 @@ TEST_F(DatabaseDownloadTest, AFailedWriteLeavesTheOldFileAsItWas)
     const QByteArray old("old\r\n");
     writeDatabase(old);
     server.setPage(DatabasePath, std::string(100000, 'n'));
-    DatabaseDownload::Result result;
+    DatabaseDownload::Outcome result;
     {
         FileSizeLimit limit(4096);
-        result = DatabaseDownload::run(inet);
+        result = DatabaseDownload::run(TestEnvironment::locations(), inet);
     }
     ASSERT_FALSE(result.stored());
-    EXPECT_TRUE(result.failure->startsWith("Could not write " + QDir::toNativeSeparators(DatabaseFilePath())))
+    EXPECT_TRUE(result.failure->startsWith("Could not write "
+                                           + QDir::toNativeSeparators(TestEnvironment::locations().liveFile)))
         << result.failure->toStdString();
     EXPECT_EQ(readDatabase(), old);
 }
 
 TEST_F(DatabaseDownloadTest, AFolderInPlaceOfTheFileStaysAndAPipeIsReplacedWithoutWaiting)
 {
-    const QByteArray name = QFile::encodeName(DatabaseFilePath());
+    const QByteArray name = QFile::encodeName(TestEnvironment::locations().liveFile);
     server.setPage(DatabasePath, "http://new.example/links.cgi\r\n");
 
-    ASSERT_TRUE(QDir().mkpath(DatabaseFilePath()));
-    writeFile(DatabaseFilePath() + "/kept", "inside");
-    EXPECT_FALSE(DatabaseDownload::run(inet).stored());
-    EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isDir());
-    EXPECT_EQ(readFile(DatabaseFilePath() + "/kept"), "inside");
+    ASSERT_TRUE(QDir().mkpath(TestEnvironment::locations().liveFile));
+    writeFile(TestEnvironment::locations().liveFile + "/kept", "inside");
+    EXPECT_FALSE(DatabaseDownload::run(TestEnvironment::locations(), inet).stored());
+    EXPECT_TRUE(QFileInfo(TestEnvironment::locations().liveFile).isDir());
+    EXPECT_EQ(readFile(TestEnvironment::locations().liveFile + "/kept"), "inside");
 
     // Nobody reads the pipe: writing into it would wait for ever.
     std::filesystem::remove_all(name.constData());
     ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
-    EXPECT_TRUE(DatabaseDownload::run(inet).stored());
-    EXPECT_TRUE(QFileInfo(DatabaseFilePath()).isFile());
+    EXPECT_TRUE(DatabaseDownload::run(TestEnvironment::locations(), inet).stored());
+    EXPECT_TRUE(QFileInfo(TestEnvironment::locations().liveFile).isFile());
     EXPECT_EQ(readDatabase(), "http://new.example/links.cgi\r\n");
 }
 
@@ -232,14 +236,14 @@ TEST_F(DatabaseDownloadTest, TheStoredProxyCarriesTheRequestAndIsReadAtEachDownl
     server.setPage(DatabasePath, "direct");
 
     saveSetting("proxy", QString::fromStdString(proxy.baseUrl()));
-    EXPECT_TRUE(DatabaseDownload::run(inet).stored());
+    EXPECT_TRUE(DatabaseDownload::run(TestEnvironment::locations(), inet).stored());
     EXPECT_EQ(readDatabase(), "through the proxy");
     ASSERT_EQ(proxy.requestCount(), 1u);
     EXPECT_EQ(proxy.requests()[0].target, server.baseUrl() + DatabasePath);
     EXPECT_EQ(server.requestCount(), 0u);
 
     saveSetting("proxy", QString());
-    EXPECT_TRUE(DatabaseDownload::run(inet).stored());
+    EXPECT_TRUE(DatabaseDownload::run(TestEnvironment::locations(), inet).stored());
     EXPECT_EQ(readDatabase(), "direct");
     EXPECT_EQ(proxy.requestCount(), 1u);
 }
@@ -254,7 +258,7 @@ TEST_F(DatabaseDownloadTest, TheEnvironmentsProxiesAreIgnored)
     for (const char *variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"})
         qputenv(variable, address);
 
-    const bool stored = DatabaseDownload::run(inet).stored();
+    const bool stored = DatabaseDownload::run(TestEnvironment::locations(), inet).stored();
 
     for (const char *variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"})
         qunsetenv(variable);

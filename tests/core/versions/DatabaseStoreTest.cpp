@@ -4,6 +4,7 @@
 #include "core/text/Sha256.h"
 
 #include "support/PlainSql.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include "core/run/RequestBodies.h"
 #include "core/run/SubmissionRun.h"
 #include "core/run/SubmissionView.h"
-#include "core/storage/DatabaseLocations.h"
+#include "core/storage/DataLocations.h"
 #include "core/workflow/RunRecording.h"
 #include "core/workflow/RunTargets.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SentDetails.h"
+#include "support/TestEnvironment.h"
 
 #include <QRegularExpression>
 
@@ -102,8 +103,8 @@ protected:
 
     SandboxServer server;
     QuietView view;
-    SubmissionRun run{view};
-    RunRecording recording{run, FrontEnd::Window};
+    SubmissionRun run{view, TestEnvironment::locations()};
+    RunRecording recording{run, FrontEnd::Window, TestEnvironment::locations()};
 };
 
 } // namespace
@@ -186,11 +187,12 @@ TEST_F(RunRecordingTest, AStoppedRunResumesWithTheRestAndResubmitsWhatWasNotAcce
     EXPECT_EQ(stoppedRecord.tried(), 2);
 
     RunHistory history(openHistory());
-    auto resume = RunTargets::resume(history, stopped);
+    auto resume = RunTargets::resume(TestEnvironment::locations(), history, stopped);
     ASSERT_TRUE(resume) << resume.error().toStdString();
     recording.setNextRun(resume.value().kind, resume.value().parentRun);
     std::size_t before = server.requests().size();
-    run.start(resume.value().details, std::move(resume.value().targets), TransferSettings::read());
+    run.start(resume.value().details, std::move(resume.value().targets),
+              TransferSettings::read(TestEnvironment::locations()));
     ASSERT_TRUE(runEnded());
     EXPECT_EQ(ffaPathsSince(before), QStringList({"/ffa/3/links.cgi", "/ffa/4/links.cgi"}));
     const RunRecord resumed = recorded(*recording.runId(), true);
@@ -203,7 +205,8 @@ TEST_F(RunRecordingTest, AStoppedRunResumesWithTheRestAndResubmitsWhatWasNotAcce
     ASSERT_TRUE(resubmit) << resubmit.error().toStdString();
     recording.setNextRun(resubmit.value().kind, resubmit.value().parentRun);
     before = server.requests().size();
-    run.start(resubmit.value().details, std::move(resubmit.value().targets), TransferSettings::read());
+    run.start(resubmit.value().details, std::move(resubmit.value().targets),
+              TransferSettings::read(TestEnvironment::locations()));
     ASSERT_TRUE(runEnded());
     EXPECT_EQ(ffaPathsSince(before), QStringList({"/ffa/1/links.cgi"}));
     const RunRecord resubmitted = recorded(*recording.runId(), true);
@@ -213,7 +216,7 @@ TEST_F(RunRecordingTest, AStoppedRunResumesWithTheRestAndResubmitsWhatWasNotAcce
     EXPECT_EQ(server.requests()[before].body,
               BuildFfaBody(view.fields.title, view.fields.url, view.fields.category, view.fields.email).toStdString());
 
-    const auto completedResume = RunTargets::resume(history, *recording.runId());
+    const auto completedResume = RunTargets::resume(TestEnvironment::locations(), history, *recording.runId());
     EXPECT_FALSE(completedResume);
 }
 
@@ -235,15 +238,15 @@ TEST_F(RunRecordingTest, ARunOverAChangedDatabaseResumesFromTheVersionItKept)
     TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", page(3).toUtf8() + "\r\n");
 
     RunHistory history(openHistory());
-    const auto resume = RunTargets::resume(history, stopped);
+    const auto resume = RunTargets::resume(TestEnvironment::locations(), history, stopped);
     ASSERT_TRUE(resume) << resume.error().toStdString();
     // Stopped before its first request: the rest is all of what it read, not the new lot.vl.
     ASSERT_EQ(resume.value().targets.size(), 2);
     EXPECT_EQ(resume.value().targets.at(0), page(1));
     EXPECT_EQ(resume.value().targets.at(1), page(2));
 
-    ASSERT_TRUE(QFile::remove(DatabaseLocations::standard().versionFile(stoppedRecord.start.databaseSha256)));
-    const auto withoutCopy = RunTargets::resume(history, stopped);
+    ASSERT_TRUE(QFile::remove(TestEnvironment::locations().versionFile(stoppedRecord.start.databaseSha256)));
+    const auto withoutCopy = RunTargets::resume(TestEnvironment::locations(), history, stopped);
     ASSERT_FALSE(withoutCopy);
     EXPECT_TRUE(withoutCopy.error().contains("changed")) << withoutCopy.error().toStdString();
 }

@@ -1,6 +1,7 @@
 #include "gui/about/frmAbout.h"
 #include "gui/shell/Shell.h"
 #include "support/LayoutCheck.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ void flushDeferredDeletes()
 
 TEST(AboutBox, ShowsTitleVersionAndDescriptionInATidyFixedSizeModelessWindow)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     frmAbout *window = shell.showAbout();
 
     EXPECT_EQ(window->windowTitle(), "About Velocast");
@@ -49,7 +50,7 @@ TEST(AboutBox, OkEnterEscAndTheCloseBoxCloseIt)
         [](frmAbout *window) { window->close(); },
     };
     for (const auto &closeWindow : closers) {
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         QPointer<frmAbout> window = shell.showAbout();
 
         closeWindow(window);

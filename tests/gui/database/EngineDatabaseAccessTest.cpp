@@ -4,6 +4,7 @@
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
 #include "gui/update/Update.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ TEST_F(EngineDatabaseAccess, TabReachesEveryControlInOrderAndEscapeCloses)
 
 TEST_F(EngineDatabaseAccess, OpensFromTheOptionsMenuRightAfterHistoryOnce)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();

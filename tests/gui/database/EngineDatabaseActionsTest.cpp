@@ -5,6 +5,7 @@
 #include "gui/database/ProposalsModel.h"
 #include "gui/database/PruneDialog.h"
 #include "gui/database/VersionsModel.h"
+#include "support/TestEnvironment.h"
 
 #include <QDialogButtonBox>
 #include <QSpinBox>

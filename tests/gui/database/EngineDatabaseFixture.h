@@ -35,7 +35,7 @@ protected:
         const QString folder = TestEnvironment::dataHome() + QStringLiteral("/engine");
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        locations = DatabaseLocations::inFolder(folder);
+        locations = DataLocations::inFolder(folder);
     }
 
     // What a download, an import or a prune leaves behind: lot.vl with these bytes, kept as a
@@ -168,7 +168,7 @@ protected:
 
     static QString page(int number) { return QStringLiteral("http://ffa%1.example/add.cgi").arg(number); }
 
-    DatabaseLocations locations;
+    DataLocations locations;
     MessageRecorder messages;
     FileDialogDriver files;
     std::unique_ptr<EngineDatabaseWindow> window;

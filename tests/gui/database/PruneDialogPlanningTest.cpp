@@ -4,6 +4,7 @@
 #include "core/history/HistorySql.h"
 #include "gui/database/ProposalsModel.h"
 #include "gui/database/PruneDialog.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QSpinBox>
@@ -71,7 +72,7 @@ protected:
 class HistoryWriteLock
 {
 public:
-    HistoryWriteLock(const DatabaseLocations &locations)
+    HistoryWriteLock(const DataLocations &locations)
     {
         // A time a second ago makes lot.vl look changed since the window's store last read it.
         QFile live(locations.liveFile);

@@ -6,6 +6,7 @@
 #include "support/FileDialogDriver.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
         return texts;
     }
 
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     FrmMain &window;
     MessageRecorder messages;
     FileDialogDriver dialogs;
@@ -122,7 +123,7 @@ TEST_F(FileCommandsOfMainWindow, DialogsShowTheFilterAndTitleInTheApplicationFol
     };
     setRecord(numberedRecord("kept "));
     window.setFieldText("Text7", "status");
-    const QString applicationFolder = ApplicationInfo::applicationFolder();
+    const QString applicationFolder = TestEnvironment::locations().dataFolder();
 
     for (const Case &c : cases) {
         dialogs.cancelNext();

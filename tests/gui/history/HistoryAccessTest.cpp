@@ -190,7 +190,7 @@ TEST_F(HistoryAccess, TimingBarsShareOneScaleShownInTheLegendAndTellThePhasesApa
 TEST_F(HistoryAccess, OpensFromTheOptionsMenuOnceAfterTheItemsBeforeIt)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();

@@ -70,14 +70,15 @@ TEST(HistoryBesideCommandLine, TheWindowStillReadsTheHistoryAfterTheCommandLineU
     TestEnvironment::writeFile(TestEnvironment::configHome() + "/velocast3/endpoints.conf",
                                "SubmissionHost=127.0.0.1:" + QByteArray::number(server.port())
                                    + "\nVendorWebBase=" + QByteArray::fromStdString(server.baseUrl()) + "\n");
-    ASSERT_EQ(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("10")),
+    ASSERT_EQ(ProgramSettings(TestEnvironment::locations())
+                  .Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("10")),
               std::nullopt);
     const CliResult download = runCli({QStringLiteral("update-database")});
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
 
     MessageRecorder messages;
     All_Done::setShownHook([](All_Done &summary) { summary.findChild<QPushButton *>("Command1")->click(); });
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     FrmMain &window = *shell.showMain();
     window.run().setPauseInterval(20ms);
 
@@ -93,7 +94,7 @@ TEST(HistoryBesideCommandLine, TheWindowStillReadsTheHistoryAfterTheCommandLineU
     const auto *folder = window.findChild<QFileDialog *>(QStringLiteral("CommonDialog1"))
                              ->findChild<QFileSystemModel *>();
     ASSERT_NE(folder, nullptr);
-    const QString dataFolder = ApplicationInfo::applicationFolder();
+    const QString dataFolder = TestEnvironment::locations().dataFolder();
     bool listedWithWal = false;
     QObject::connect(folder, &QFileSystemModel::directoryLoaded, [&](const QString &path) {
         listedWithWal = listedWithWal

@@ -5,6 +5,7 @@
 #include "gui/history/HistoryWindow.h"
 #include "support/FileDialogDriver.h"
 #include "support/MessageRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     // ctest runs each case in its own process and folder; a whole binary run shares one.
     void SetUp() override { removeHistory(); }
 
-    static QString historyPath() { return HistoryDatabase::defaultPath(); }
+    static QString historyPath() { return TestEnvironment::locations().historyFile; }
 
     static void removeHistory()
     {
@@ -98,7 +99,7 @@ protected:
 
     HistoryWindow *openWindow()
     {
-        window = std::make_unique<HistoryWindow>(historyPath());
+        window = std::make_unique<HistoryWindow>(TestEnvironment::locations());
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window.get();

@@ -70,12 +70,12 @@ protected:
         window->findChild<QLineEdit *>("txtEndpoint")->setText(QString::fromStdString(server.baseUrl()) + "/indexnow");
         window->findChild<QCheckBox *>("chkOnSubmit")->setChecked(notify);
         window->findChild<QPushButton *>("cmdOK")->click();
-        ASSERT_EQ(IndexNowSettings::read().onSubmit, notify);
+        ASSERT_EQ(IndexNowSettings::read(TestEnvironment::locations()).onSubmit, notify);
     }
 
     std::optional<RunRecord> newestRun() const
     {
-        const auto database = HistoryDatabase::open();
+        const auto database = HistoryDatabase::open(TestEnvironment::locations().historyFile);
         if (!database)
             return std::nullopt;
         const auto runs = RunHistory(database.value()).runs(1);
@@ -105,7 +105,7 @@ protected:
 
     MessageRecorder messages;
     SandboxServer server;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     FrmMain &main = *shell.showMain();
     QStringList summaries;
 };

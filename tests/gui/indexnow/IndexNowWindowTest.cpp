@@ -37,13 +37,13 @@ protected:
     {
         EXPECT_TRUE(server.start());
         // Each test begins without settings; the tests of one process share the folders.
-        QFile::remove(ProgramSettings::filePath());
-        QDir(ProgramSettings::filePath()).removeRecursively();
+        QFile::remove(TestEnvironment::locations().settingsFile);
+        QDir(TestEnvironment::locations().settingsFile).removeRecursively();
     }
 
     IndexNowWindow &open()
     {
-        window = std::make_unique<IndexNowWindow>();
+        window = std::make_unique<IndexNowWindow>(TestEnvironment::locations());
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(IndexNowWindowTest, OpensFromTheLastOptionsItemWithTheDefaultFromTheSiteAddress)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();
@@ -137,7 +137,7 @@ TEST_F(IndexNowWindowTest, GenerateGivesANewValidKeyAndOkKeepsEverySetting)
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
         EXPECT_FALSE(window->isVisible());
 
-        const IndexNowSettings stored = IndexNowSettings::read();
+        const IndexNowSettings stored = IndexNowSettings::read(TestEnvironment::locations());
         EXPECT_EQ(stored.key, keys[1]);
         EXPECT_EQ(stored.keyLocation, c.storedLocation);
         EXPECT_EQ(stored.endpoint, QString::fromStdString(server.baseUrl()) + "/indexnow");
@@ -156,8 +156,8 @@ TEST_F(IndexNowWindowTest, GenerateGivesANewValidKeyAndOkKeepsEverySetting)
     onSubmit()->setChecked(false);
     child<QPushButton>("cmdCancel")->click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(IndexNowSettings::read().key, keys[1]);
-    EXPECT_TRUE(IndexNowSettings::read().onSubmit);
+    EXPECT_EQ(IndexNowSettings::read(TestEnvironment::locations()).key, keys[1]);
+    EXPECT_TRUE(IndexNowSettings::read(TestEnvironment::locations()).onSubmit);
 }
 
 TEST_F(IndexNowWindowTest, RefusesWhatTheServiceCouldNotUseAndSaysWhy)
@@ -193,7 +193,7 @@ TEST_F(IndexNowWindowTest, RefusesWhatTheServiceCouldNotUseAndSaysWhy)
         EXPECT_TRUE(messages.texts().last().startsWith(c.message)) << messages.texts().last().toStdString();
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->focusWidget()->objectName(), c.focused);
-        EXPECT_TRUE(IndexNowSettings::read().key.isEmpty());
+        EXPECT_TRUE(IndexNowSettings::read(TestEnvironment::locations()).key.isEmpty());
     }
     // Nothing to save a key file of.
     key()->setText("not a key!");
@@ -206,13 +206,13 @@ TEST_F(IndexNowWindowTest, RefusesWhatTheServiceCouldNotUseAndSaysWhy)
 TEST_F(IndexNowWindowTest, SettingsThatCannotBeWrittenAreSaidAndTheWindowStays)
 {
     // A folder where the settings file should be.
-    ASSERT_TRUE(QDir().mkpath(ProgramSettings::filePath()));
+    ASSERT_TRUE(QDir().mkpath(TestEnvironment::locations().settingsFile));
     open();
     key()->setText(SandboxKey);
     child<QPushButton>("cmdOK")->click();
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages().first().icon, QMessageBox::Warning);
-    EXPECT_TRUE(messages.texts().first().contains(QDir::toNativeSeparators(ProgramSettings::filePath())))
+    EXPECT_TRUE(messages.texts().first().contains(QDir::toNativeSeparators(TestEnvironment::locations().settingsFile)))
         << messages.texts().first().toStdString();
     EXPECT_TRUE(window->isVisible());
 }
@@ -334,5 +334,5 @@ TEST_F(IndexNowWindowTest, TheKeyboardReachesEveryControlInReadingOrder)
     key()->setFocus();
     QTest::keyClick(key(), Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(IndexNowSettings::read().key, key()->text());
+    EXPECT_EQ(IndexNowSettings::read(TestEnvironment::locations()).key, key()->text());
 }

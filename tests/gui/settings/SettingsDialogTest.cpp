@@ -4,6 +4,7 @@
 #include "gui/shell/Shell.h"
 #include "support/LayoutCheck.h"
 #include "support/MessageRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -51,21 +52,21 @@ void flushDeferredDeletes()
 
 void store(const QString &timeout, const QString &proxy)
 {
-    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", timeout));
-    ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", proxy));
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", timeout));
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "proxy", proxy));
 }
 
 void expectStored(const QString &timeout, const QString &proxy)
 {
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), timeout);
-    EXPECT_EQ(ProgramSettings::Get("inet", "proxy"), proxy);
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), timeout);
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "proxy"), proxy);
 }
 
 } // namespace
 
 TEST(SettingsDialog, ShowsItsTextsInATidyFixedSizeModelessWindow)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     Settings *window = open(shell).window;
 
     EXPECT_EQ(window->windowTitle(), "Settings");
@@ -105,15 +106,15 @@ TEST(SettingsDialog, OpeningFillsTheFieldsFromTheStore)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text1.toStdString() + " / " + c.text2.toStdString());
-        QFile::remove(ProgramSettings::filePath());
+        QFile::remove(TestEnvironment::locations().settingsFile);
         if (c.timeout) {
-            ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", *c.timeout));
+            ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", *c.timeout));
         }
         if (c.proxy) {
-            ASSERT_FALSE(ProgramSettings::Save("inet", "proxy", *c.proxy));
+            ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "proxy", *c.proxy));
         }
 
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         const Dialog dialog = open(shell);
 
         EXPECT_EQ(dialog.text1->text(), c.text1);
@@ -141,7 +142,7 @@ TEST(SettingsDialog, ApplySavesTheConvertedTimeOutAndTheProxyAndCloses)
         SCOPED_TRACE(c.seconds.toStdString() + " / " + c.proxy.toStdString());
         store("30", OldProxy);
         MessageRecorder recorder;
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         const Dialog dialog = open(shell);
 
         dialog.text1->setText(c.seconds);
@@ -167,7 +168,7 @@ TEST(SettingsDialog, SecondsThatCannotBeConvertedSaveNothingAndKeepTheDialogOpen
         SCOPED_TRACE(seconds);
         store("30", OldProxy);
         MessageRecorder recorder;
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         const Dialog dialog = open(shell);
 
         dialog.text1->setText(seconds);
@@ -194,7 +195,7 @@ TEST(SettingsDialog, CancelAndTheCloseBoxSaveNothing)
     };
     for (const auto &closeDialog : closers) {
         store("30", OldProxy);
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         const Dialog dialog = open(shell);
 
         dialog.text1->setText("5");
@@ -211,7 +212,7 @@ TEST(SettingsDialog, CancelAndTheCloseBoxSaveNothing)
 TEST(SettingsDialog, TheSecondsFieldTakesAtMostTwoTypedCharacters)
 {
     store("120", "");
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     const Dialog dialog = open(shell);
 
     // A longer stored text does not grow by typing either.
@@ -250,7 +251,7 @@ TEST(SettingsDialog, TheStoredTimeOutOpensAsStoredAndApplyWithOnlyTheProxyChange
         SCOPED_TRACE(c.stored.toStdString());
         store(c.stored, OldProxy);
         MessageRecorder recorder;
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         const Dialog dialog = open(shell);
 
         EXPECT_EQ(dialog.text1->text(), c.shown);
@@ -268,7 +269,7 @@ TEST(SettingsDialog, TheStoredTimeOutOpensAsStoredAndApplyWithOnlyTheProxyChange
 
 TEST(SettingsDialog, FocusMovesFromUseProxyThroughTheFieldsToTheButtons)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     Settings *window = open(shell).window;
 
     QStringList order;
@@ -284,7 +285,7 @@ TEST(SettingsDialog, FocusMovesFromUseProxyThroughTheFieldsToTheButtons)
 
 TEST(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
 {
-    const QString path = ProgramSettings::filePath();
+    const QString path = TestEnvironment::locations().settingsFile;
     const QByteArray name = QFile::encodeName(path);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     // Neither can be replaced by the store; opening the pipe like a file would wait for ever.
@@ -300,7 +301,7 @@ TEST(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
         std::filesystem::remove_all(name.constData());
         ASSERT_TRUE(entry.make());
         MessageRecorder recorder;
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         const Dialog dialog = open(shell);
         EXPECT_EQ(dialog.text1->text(), "30");
 

@@ -39,7 +39,7 @@ protected:
                                        + "\nSubmissionHost=127.0.0.1:" + QByteArray::number(server.port()) + "\n");
         TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl", base + "/ffa/1/links.cgi\r\n");
         server.setFault("/ffa/1/links.cgi", {.delay = 300ms});
-        ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "5"));
+        ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "5"));
         window = shell.showMain();
         window->setUrlOpener([this](const QUrl &url) { opened.append(url.toString()); });
         window->run().setPauseInterval(20ms);
@@ -69,7 +69,7 @@ protected:
 
     SandboxServer server;
     MessageRecorder messages;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     FrmMain *window = nullptr;
     QStringList opened;
     QPointer<Update> update;
@@ -98,7 +98,7 @@ TEST_F(Keyboard, ReachesEveryCommand)
          },
          Qt::Key_Tab, [this] { return QApplication::focusWidget() == child<QLabel>("Label9"); }},
         {"Enter opens the link", [] {}, Qt::Key_Return,
-         [this] { return opened == QStringList{Endpoints::VendorWebBase() + "/"}; }},
+         [this] { return opened == QStringList{Endpoints::VendorWebBase(TestEnvironment::locations()) + "/"}; }},
         {"Enter on Submit! starts a run and STOP! takes the focus",
          [this] {
              child<QTabWidget>("SSTab1")->setCurrentIndex(3);

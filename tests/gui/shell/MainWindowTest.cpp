@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(TestEnvironment::waitUntil([field] { return field->hasFocus(); }));
     }
 
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     FrmMain &window;
     QStringList opened;
 };
@@ -251,7 +251,7 @@ TEST_F(MainWindow, FieldsCarryTheirTooltipsAndCaptions)
 
 TEST_F(MainWindow, LinksOpenTheVendorPages)
 {
-    const QString base = Endpoints::VendorWebBase();
+    const QString base = Endpoints::VendorWebBase(TestEnvironment::locations());
     struct Case {
         std::function<void()> command;
         QString address;

@@ -110,8 +110,8 @@ QString outcomeOf(const HistoryDatabase &history, qint64 runId)
 // killed run stayed 'running' on disk until then.
 TEST(Startup, AStartMarksARunWhoseProcessWasKilledAsInterruptedWithoutWaitingForIt)
 {
-    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
-    auto opened = HistoryDatabase::open();
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30"));
+    auto opened = HistoryDatabase::open(TestEnvironment::locations().historyFile);
     ASSERT_TRUE(opened) << opened.error().toStdString();
     const HistoryDatabase &history = *opened.value();
     const qint64 runId = recordKilledWindowRun(history);
@@ -120,7 +120,7 @@ TEST(Startup, AStartMarksARunWhoseProcessWasKilledAsInterruptedWithoutWaitingFor
     ASSERT_FALSE(HistorySql::exec(history.connection(), QStringLiteral("BEGIN IMMEDIATE")));
     MessageRecorder recorder;
 
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
 
     EXPECT_EQ(visibleWindows(), QStringList{"Update"});
@@ -135,8 +135,8 @@ TEST(Startup, AStartMarksARunWhoseProcessWasKilledAsInterruptedWithoutWaitingFor
 // The same from the outside: the program itself, started again after the kill.
 TEST(Startup, TheProgramStartedAgainMarksARunWhoseProcessWasKilledAsInterrupted)
 {
-    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30"));
-    auto opened = HistoryDatabase::open();
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30"));
+    auto opened = HistoryDatabase::open(TestEnvironment::locations().historyFile);
     ASSERT_TRUE(opened) << opened.error().toStdString();
     const HistoryDatabase &history = *opened.value();
     const qint64 runId = recordKilledWindowRun(history);
@@ -165,14 +165,14 @@ TEST(Startup, FirstStartStoresTheTimeOutAndWarnsBeforeTheDialogIsVisible)
     bool visibleDuringMessage = true;
     recorder.onMessage([&](const QString &) { visibleDuringMessage = anyWindowVisible(); });
 
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
 
     ASSERT_EQ(recorder.messages().size(), 1);
     EXPECT_EQ(recorder.messages()[0].text, FirstRunMessage);
     EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Critical);
     EXPECT_FALSE(visibleDuringMessage);
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "30");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), "30");
     ASSERT_NE(shell.updateDialog(), nullptr);
     EXPECT_TRUE(shell.updateDialog()->isVisible());
     EXPECT_EQ(shell.mainWindow(), nullptr);
@@ -180,27 +180,27 @@ TEST(Startup, FirstStartStoresTheTimeOutAndWarnsBeforeTheDialogIsVisible)
 
 TEST(Startup, LaterStartsShowNoFirstRunMessage)
 {
-    ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "12"));
+    ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "12"));
     MessageRecorder recorder;
 
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
 
     EXPECT_TRUE(recorder.messages().isEmpty());
-    EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), "12");
+    EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), "12");
 }
 
 TEST(Startup, ATimeOutWrittenByHandInAnotherCaseCountsAsStored)
 {
     const QByteArray handWritten("[Inet]\nTimeout=45\n");
-    TestEnvironment::writeFile(ProgramSettings::filePath(), handWritten);
+    TestEnvironment::writeFile(TestEnvironment::locations().settingsFile, handWritten);
     MessageRecorder recorder;
 
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
 
     EXPECT_TRUE(recorder.messages().isEmpty()) << recorder.texts().join('\n').toStdString();
-    QFile file(ProgramSettings::filePath());
+    QFile file(TestEnvironment::locations().settingsFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), handWritten);
 }
@@ -208,7 +208,7 @@ TEST(Startup, ATimeOutWrittenByHandInAnotherCaseCountsAsStored)
 TEST(Startup, UpdateDialogStartsWithNextHiddenAndAnEmptyStatus)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     Update *dialog = shell.updateDialog();
 
@@ -223,7 +223,7 @@ TEST(Startup, UpdateDialogStartsWithNextHiddenAndAnEmptyStatus)
 TEST(Startup, ClosingTheUpdateDialogAtStartEndsTheProgram)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
 
     EXPECT_EQ(exitCodeAfter([&] { shell.updateDialog()->close(); }), 0);
@@ -236,7 +236,7 @@ TEST(Startup, ClosingTheUpdateDialogAtStartEndsTheProgram)
 TEST(Startup, SkipAndNextLeadToOneAndTheSameMainWindow)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
 
     shell.updateDialog()->findChild<QPushButton *>("Command2")->click();
@@ -263,7 +263,7 @@ TEST(Startup, SkipAndNextLeadToOneAndTheSameMainWindow)
 TEST(Startup, ClosingAReopenedUpdateDialogKeepsTheMainWindow)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     shell.mainWindow()->Command3_Click();
@@ -282,7 +282,7 @@ TEST(Startup, ClosingAReopenedUpdateDialogKeepsTheMainWindow)
 TEST(Startup, ClosingTheMainWindowClosesEveryWindowAndEndsTheProgram)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();
@@ -302,7 +302,7 @@ TEST(Startup, ClosingTheMainWindowClosesEveryWindowAndEndsTheProgram)
 TEST(Startup, FileExitEndsTheProgramAtOnce)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     shell.mainWindow()->mnuSettings_Click();
@@ -313,7 +313,7 @@ TEST(Startup, FileExitEndsTheProgramAtOnce)
 TEST(Startup, EachWindowExistsOnceAndIsBroughtForwardAgain)
 {
     MessageRecorder recorder;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     shell.Main();
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();
@@ -339,7 +339,7 @@ TEST(Startup, EachWindowExistsOnceAndIsBroughtForwardAgain)
 
 TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
 {
-    const QString path = ProgramSettings::filePath();
+    const QString path = TestEnvironment::locations().settingsFile;
     const QByteArray name = QFile::encodeName(path);
     QByteArray junk(4096, Qt::Uninitialized);
     QRandomGenerator random(7);
@@ -369,7 +369,7 @@ TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
         ASSERT_TRUE(entry.make());
         MessageRecorder recorder;
 
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         shell.Main();
 
         ASSERT_NE(shell.updateDialog(), nullptr);
@@ -381,7 +381,7 @@ TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
             EXPECT_EQ(recorder.messages()[0].icon, QMessageBox::Warning);
         }
         EXPECT_EQ(recorder.messages().last().text, FirstRunMessage);
-        EXPECT_EQ(ProgramSettings::Get("inet", "Timeout"), entry.saveFails ? "" : "30");
+        EXPECT_EQ(ProgramSettings(TestEnvironment::locations()).Get("inet", "Timeout"), entry.saveFails ? "" : "30");
         shell.updateDialog()->Command2_Click();
         flushDeferredDeletes();
         EXPECT_NE(shell.mainWindow(), nullptr);

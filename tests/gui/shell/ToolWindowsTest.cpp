@@ -39,7 +39,7 @@ TEST(ToolWindows, OpenFromMenuAndToolbarOnceAndComeToTheFront)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);
         MessageRecorder recorder;
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         shell.Main();
         shell.updateDialog()->Command2_Click();
         FrmMain *main = shell.mainWindow();

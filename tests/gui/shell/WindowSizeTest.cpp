@@ -53,7 +53,7 @@ All_Done *openSummary(Shell &shell)
 // did not, so that the prune dialog shows a proposal and its Remove button.
 void writeEngineDatabaseWithADeadPage()
 {
-    const DatabaseLocations locations = DatabaseLocations::standard();
+    const DataLocations locations = TestEnvironment::locations();
     TestEnvironment::writeFile(locations.liveFile, "http://ffa1.example/add.cgi\r\nhttp://ffa2.example/add.cgi\r\n");
     auto history = HistoryDatabase::open(locations.historyFile);
     ASSERT_TRUE(history.ok()) << history.error().toStdString();
@@ -169,7 +169,7 @@ QStringList problemsInEveryState(QWidget *window)
 class WindowSize : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_FALSE(ProgramSettings::Save("inet", "timeout", "30")); }
+    void SetUp() override { ASSERT_FALSE(ProgramSettings(TestEnvironment::locations()).Save("inet", "timeout", "30")); }
     MessageRecorder messages;
 };
 
@@ -178,7 +178,7 @@ protected:
 TEST_F(WindowSize, EveryWindowKeepsItsDrawnSizeAtTheDefaultFont)
 {
     for (const Window &w : Windows) {
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         QWidget *window = w.open(shell);
         ASSERT_TRUE(window) << w.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << w.name;
@@ -201,7 +201,7 @@ TEST_F(WindowSize, EveryWindowGrowsWithALargerFontAndClipsNothing)
     larger.setPointSizeF(defaultFont.pointSizeF() * 1.5);
     QApplication::setFont(larger);
     for (const Window &w : Windows) {
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         QWidget *window = w.open(shell);
         ASSERT_TRUE(window) << w.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << w.name;

@@ -64,7 +64,7 @@ protected:
 
     MessageRecorder messages;
     SandboxServer server;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     FrmMain &window = *shell.showMain();
     QStringList summaries;
 };

@@ -2,6 +2,7 @@
 #include "core/site/MetaTagBlock.h"
 #include "gui/shell/Shell.h"
 #include "support/LayoutCheck.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ QPlainTextEdit *output(MetaMaker *window)
 
 TEST(MetaMaker, OpensEmptyInATidyFixedSizeModelessWindow)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     MetaMaker *window = shell.showMetaMaker();
 
     EXPECT_EQ(window->windowTitle(), "Meta Tag Builder");
@@ -57,7 +58,7 @@ TEST(MetaMaker, OpensEmptyInATidyFixedSizeModelessWindow)
 
 TEST(MetaMaker, CreatingReplacesTheWholeOutputWithTheBlockOfTheCurrentFields)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     MetaMaker *window = shell.showMetaMaker();
     fill(window, "First", "one", "first site");
     window->findChild<QPushButton *>("Command1")->click();
@@ -73,7 +74,7 @@ TEST(MetaMaker, CreatingReplacesTheWholeOutputWithTheBlockOfTheCurrentFields)
 
 TEST(MetaMaker, CopiedTagsKeepTheirCrLfLineEnds)
 {
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     MetaMaker *window = shell.showMetaMaker();
     fill(window, "Title", "a, b", "About it");
     window->findChild<QPushButton *>("Command1")->click();
@@ -92,7 +93,7 @@ TEST(MetaMaker, CancelEscAndTheCloseBoxCloseIt)
         [](MetaMaker *window) { window->close(); },
     };
     for (const auto &closeWindow : closers) {
-        Shell shell;
+        Shell shell{TestEnvironment::locations()};
         QPointer<MetaMaker> window = shell.showMetaMaker();
 
         closeWindow(window);

@@ -1,12 +1,12 @@
 #include "core/net/Inet.h"
 #include "core/settings/ProgramSettings.h"
-#include "core/storage/DatabaseFilePath.h"
 #include "gui/shell/Shell.h"
 #include "gui/update/Update.h"
 #include "sandbox/SandboxServer.h"
 #include "support/InetStateLog.h"
 #include "support/MessageRecorder.h"
 #include "support/SandboxEndpoints.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ const QByteArray OldDatabase("http://old.example/links.cgi\r\n");
 
 QByteArray readDatabase()
 {
-    QFile file(DatabaseFilePath());
+    QFile file(TestEnvironment::locations().liveFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
@@ -37,8 +37,9 @@ protected:
     {
         ASSERT_TRUE(server.start());
         SandboxEndpoints::pointVendorWebBaseAt(server.baseUrl());
-        ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("5")));
-        QFile file(DatabaseFilePath());
+        ASSERT_FALSE(ProgramSettings(TestEnvironment::locations())
+                         .Save(QStringLiteral("inet"), QStringLiteral("timeout"), QStringLiteral("5")));
+        QFile file(TestEnvironment::locations().liveFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(OldDatabase);
         file.close();
@@ -53,7 +54,7 @@ protected:
 
     SandboxServer server;
     MessageRecorder messages;
-    Shell shell;
+    Shell shell{TestEnvironment::locations()};
     QPointer<Update> dialog;
 };
 
@@ -140,8 +141,8 @@ TEST_F(UpdateDialogTest, AFailedDownloadSaysSorryKeepsNextHiddenAndTheOldFile)
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.base);
         SandboxEndpoints::pointVendorWebBaseAt(entry.base);
-        ASSERT_FALSE(ProgramSettings::Save(QStringLiteral("inet"), QStringLiteral("timeout"),
-                                           QString::fromLatin1(entry.timeout)));
+        ASSERT_FALSE(ProgramSettings(TestEnvironment::locations())
+                         .Save(QStringLiteral("inet"), QStringLiteral("timeout"), QString::fromLatin1(entry.timeout)));
 
         const qsizetype before = messages.messages().size();
 

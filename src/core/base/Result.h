@@ -5,18 +5,19 @@
 #include <optional>
 #include <utility>
 
-// A value read from or written to the run history, or the reason it could not be. The reason
-// carries SQLite's own text, because the person who reads it may have to repair the file.
-template<typename T> class HistoryResult
+// A value, or the reason it could not be had. The reason is meant for the person who reads it:
+// where it comes from SQLite or the system, it carries their own text, because that person may
+// have to repair a file.
+template<typename T> class [[nodiscard]] Result
 {
 public:
-    HistoryResult(T value)
+    Result(T value)
         : m_value(std::move(value))
     {
     }
-    static HistoryResult failure(QString reason)
+    static Result failure(QString reason)
     {
-        HistoryResult result;
+        Result result;
         result.m_error = std::move(reason);
         return result;
     }
@@ -30,7 +31,7 @@ public:
     const QString &error() const { return m_error; }
 
 private:
-    HistoryResult() = default;
+    Result() = default;
 
     std::optional<T> m_value;
     QString m_error;

@@ -1,8 +1,0 @@
-#include "core/storage/DatabaseFilePath.h"
-
-#include "core/base/ApplicationInfo.h"
-
-QString DatabaseFilePath()
-{
-    return ApplicationInfo::applicationFolder() + QStringLiteral("/lot.vl");
-}
