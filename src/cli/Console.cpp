@@ -12,6 +12,7 @@ namespace Console {
 namespace {
 
 Failure OutputFailure;
+QString Speaker = QStringLiteral("velocast-cli");
 
 // The error number of a write that could not be completed; 0 once everything is written.
 int writeAll(int fd, const QByteArray &bytes)
@@ -55,6 +56,30 @@ void out(const QString &text)
 void err(const QString &text)
 {
     writeAll(STDERR_FILENO, TerminalText(text).toUtf8());
+}
+
+void error(const QString &text)
+{
+    err(Speaker + QStringLiteral(": ") + text + QLatin1Char('\n'));
+}
+
+void setSpeaker(const QString &speaker)
+{
+    Speaker = speaker;
+}
+
+QString speaker()
+{
+    return Speaker;
+}
+
+QString lowerFirst(const QString &text)
+{
+    // A name keeps its capitals: "IndexNow", "HTTP".
+    const QString firstWord = text.section(QLatin1Char(' '), 0, 0);
+    if (text.isEmpty() || firstWord.mid(1) != firstWord.mid(1).toLower())
+        return text;
+    return text.front().toLower() + text.mid(1);
 }
 
 void errControl(const QString &sequence)

@@ -21,6 +21,15 @@ void data(const QString &text);
 void out(const QString &text);
 // What a person reads on standard error.
 void err(const QString &text);
+// An error or warning for a person: one line on standard error that starts with the speaker
+// ("velocast-cli: " or "velocast-cli CMD: "), then the text (further lines follow as given).
+void error(const QString &text);
+// Who speaks in error(): "velocast-cli" until a command starts, then "velocast-cli CMD".
+void setSpeaker(const QString &speaker);
+QString speaker();
+// The text with its first letter lower-case, as a message that follows the speaker starts;
+// for texts written here only, never for the ones the window shows too.
+QString lowerFirst(const QString &text);
 // The progress line's own cursor movements, the one text sent to a terminal unescaped.
 void errControl(const QString &sequence);
 

@@ -1,18 +1,12 @@
 #pragma once
 
-#include "cli/Command.h"
+#include "cli/CommandGroup.h"
 
 // "database": the engine database's versions, one sub-command each (list, diff, use, prune,
-// import, export); this only picks the sub-command by its name.
-class Database : public Command
+// import, export).
+class Database : public CommandGroup
 {
 public:
     Database();
-    int execute(const QStringList &arguments, const DataLocations &locations) override;
-
-protected:
-    QList<QCommandLineOption> options() const override { return {}; }
-
-private:
-    static const std::vector<std::unique_ptr<Command>> &subCommands();
+    QStringList details() const override;
 };

@@ -9,8 +9,7 @@ std::optional<DatabaseStore> DatabaseCommand::openStore(const DataLocations &loc
 {
     auto store = DatabaseStore::open(locations);
     if (!store) {
-        Console::err(QStringLiteral("The engine database versions cannot be opened: ") + store.error()
-                     + QLatin1Char('\n'));
+        Console::error(QStringLiteral("the engine database versions cannot be opened: ") + store.error());
         return std::nullopt;
     }
     store.value().setLockWaitNotice(lockWaitNotice);
@@ -26,7 +25,7 @@ std::variant<DatabaseVersion, int> DatabaseCommand::versionNamed(DatabaseStore &
 {
     const auto found = store.named(name);
     if (!found) {
-        Console::err(found.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(found.error()));
         return ExitStatus::Failure;
     }
     static const QRegularExpression shortHex(

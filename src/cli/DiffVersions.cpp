@@ -13,8 +13,20 @@ constexpr qsizetype OutputPiece = 64 * 1024;
 
 DiffVersions::DiffVersions()
     : DatabaseCommand(QStringLiteral("database diff"),
-                      QStringLiteral("Show the addresses one version adds and removes against another."))
+                      QStringLiteral("Show what one version adds and removes against another."))
 {
+}
+
+QStringList DiffVersions::details() const
+{
+    return {QStringLiteral(
+        "Prints the addresses B adds (+) and removes (-) against A. B is the live version unless given; A, unless "
+        "given, the version before it. A version is named by its number or by at least 4 characters of its SHA-256.")};
+}
+
+QStringList DiffVersions::examples() const
+{
+    return {QStringLiteral("velocast-cli database diff"), QStringLiteral("velocast-cli database diff 3 5")};
 }
 
 int DiffVersions::execute(const QStringList &arguments, const DataLocations &locations)
@@ -36,11 +48,11 @@ int DiffVersions::execute(const QStringList &arguments, const DataLocations &loc
     } else {
         const auto live = store->liveVersion();
         if (!live) {
-            Console::err(live.error() + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(live.error()));
             return ExitStatus::Failure;
         }
         if (!live.value()) {
-            Console::err(QStringLiteral("There is no engine database to compare.\n"));
+            Console::error(QStringLiteral("there is no engine database to compare"));
             return ExitStatus::Failure;
         }
         newer = live.value();
@@ -55,15 +67,15 @@ int DiffVersions::execute(const QStringList &arguments, const DataLocations &loc
     } else {
         const auto versions = store->versions();
         if (!versions) {
-            Console::err(versions.error() + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(versions.error()));
             return ExitStatus::Failure;
         }
         // Newest first: the first one below the live version's id is the one before it.
         const auto before = std::find_if(versions.value().begin(), versions.value().end(),
                                          [&](const DatabaseVersion &version) { return version.id < newer->id; });
         if (before == versions.value().end()) {
-            Console::err(
-                QStringLiteral("Version %1 is the oldest kept; there is none before it to compare.\n").arg(newer->id));
+            Console::error(
+                QStringLiteral("version %1 is the oldest kept; there is none before it to compare").arg(newer->id));
             return ExitStatus::Failure;
         }
         older = *before;
@@ -72,7 +84,7 @@ int DiffVersions::execute(const QStringList &arguments, const DataLocations &loc
     auto from = store->load(*older);
     auto to = from ? store->load(*newer) : Result<EngineList>::failure(from.error());
     if (!to) {
-        Console::err(to.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(to.error()));
         return ExitStatus::Failure;
     }
     // Written as it is found, a piece at a time: two lists of a million entries that have

@@ -8,6 +8,8 @@ class DiffVersions : public DatabaseCommand
 {
 public:
     DiffVersions();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

@@ -10,6 +10,17 @@ ExportDatabase::ExportDatabase()
 {
 }
 
+QStringList ExportDatabase::details() const
+{
+    return {QStringLiteral("Writes the engine database's bytes, unchanged, to FILE: a regular file, new or replaced, "
+                           "outside Velocast's data folder.")};
+}
+
+QStringList ExportDatabase::examples() const
+{
+    return {QStringLiteral("velocast-cli database export lot-backup.vl")};
+}
+
 int ExportDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
@@ -24,7 +35,7 @@ int ExportDatabase::execute(const QStringList &arguments, const DataLocations &l
     if (!store)
         return ExitStatus::Failure;
     if (const auto refused = store->exportTo(file)) {
-        Console::err(*refused + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(*refused));
         return ExitStatus::Failure;
     }
     Console::out(QStringLiteral("Engine database exported to %1\n").arg(QDir::toNativeSeparators(file)));

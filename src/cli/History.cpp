@@ -11,8 +11,8 @@
 namespace {
 
 const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted"),
-                                           QStringLiteral("Only the pages that did not accept the record."));
-const QCommandLineOption FormatOption(QStringLiteral("format"), QStringLiteral("table, csv or json."),
+                                           QStringLiteral("Only the pages of RUN that did not accept the record."));
+const QCommandLineOption FormatOption(QStringLiteral("format"), QStringLiteral("table (the default), csv or json."),
                                       QStringLiteral("FORMAT"), QStringLiteral("table"));
 
 // Run columns in the table's order; the rest of the runs table follows for CSV and JSON.
@@ -123,6 +123,18 @@ History::History()
 {
 }
 
+QStringList History::details() const
+{
+    return {QStringLiteral(
+        "Without RUN, lists the recorded runs, newest first; with RUN, the pages that run tried, in their order.")};
+}
+
+QStringList History::examples() const
+{
+    return {QStringLiteral("velocast-cli history"), QStringLiteral("velocast-cli history 12 --not-accepted"),
+            QStringLiteral("velocast-cli history --format csv > runs.csv")};
+}
+
 QList<QCommandLineOption> History::options() const
 {
     return {NotAcceptedOption, FormatOption};
@@ -148,7 +160,7 @@ int History::execute(const QStringList &arguments, const DataLocations &location
 
     const auto database = HistoryDatabase::open(locations.historyFile);
     if (!database) {
-        Console::err(QStringLiteral("The run history cannot be opened: ") + database.error() + QLatin1Char('\n'));
+        Console::error(QStringLiteral("the run history cannot be opened: ") + database.error());
         return ExitStatus::Failure;
     }
     const RunHistory history(database.value());
@@ -156,7 +168,7 @@ int History::execute(const QStringList &arguments, const DataLocations &location
     if (!runId) {
         const auto runs = history.runs();
         if (!runs) {
-            Console::err(QStringLiteral("The run history cannot be read: ") + runs.error() + QLatin1Char('\n'));
+            Console::error(QStringLiteral("the run history cannot be read: ") + runs.error());
             return ExitStatus::Failure;
         }
         Listing listing(*format, RunColumns);
@@ -168,12 +180,12 @@ int History::execute(const QStringList &arguments, const DataLocations &location
 
     const auto run = history.run(*runId);
     if (!run) {
-        Console::err(QStringLiteral("The run history cannot be read: ") + run.error() + QLatin1Char('\n'));
+        Console::error(QStringLiteral("the run history cannot be read: ") + run.error());
         return ExitStatus::Failure;
     }
     // A run that is not there is a wrong argument, as an unknown command is.
     if (!run.value()) {
-        Console::err(QStringLiteral("There is no run %1 in the history.\n").arg(*runId));
+        Console::error(QStringLiteral("there is no run %1 in the history").arg(*runId));
         return ExitStatus::Usage;
     }
     Listing listing(*format, TargetColumns);
@@ -183,7 +195,7 @@ int History::execute(const QStringList &arguments, const DataLocations &location
     for (;;) {
         const auto targets = history.targets(*runId, page);
         if (!targets) {
-            Console::err(QStringLiteral("The run history cannot be read: ") + targets.error() + QLatin1Char('\n'));
+            Console::error(QStringLiteral("the run history cannot be read: ") + targets.error());
             return ExitStatus::Failure;
         }
         for (const TargetRecord &target : targets.value())

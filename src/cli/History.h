@@ -8,6 +8,8 @@ class History : public Command
 {
 public:
     History();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

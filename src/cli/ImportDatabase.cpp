@@ -40,6 +40,17 @@ ImportDatabase::ImportDatabase()
 {
 }
 
+QStringList ImportDatabase::details() const
+{
+    return {QStringLiteral("Shows what FILE holds, then makes its bytes, unchanged, the engine database, kept as an "
+                           "\"imported\" version.")};
+}
+
+QStringList ImportDatabase::examples() const
+{
+    return {QStringLiteral("velocast-cli database import my-pages.txt")};
+}
+
 int ImportDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
@@ -49,7 +60,7 @@ int ImportDatabase::execute(const QStringList &arguments, const DataLocations &l
         return usageError(QStringLiteral("database import needs the FILE to import"));
     const auto preview = DatabaseStore::importPreview(parser.positionalArguments().first());
     if (!preview) {
-        Console::err(preview.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(preview.error()));
         return ExitStatus::Failure;
     }
     Console::out(previewText(preview.value()));
@@ -58,7 +69,7 @@ int ImportDatabase::execute(const QStringList &arguments, const DataLocations &l
         return ExitStatus::Failure;
     const auto imported = store->import(preview.value());
     if (!imported) {
-        Console::err(imported.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(imported.error()));
         return ExitStatus::Failure;
     }
     const LiveChange &change = imported.value();

@@ -1,35 +1,31 @@
 #include "cli/IndexNow.h"
 
-#include "cli/Console.h"
-#include "cli/ExitStatus.h"
 #include "cli/IndexNowCheckCommand.h"
 #include "cli/IndexNowKeyCommand.h"
 #include "cli/IndexNowSubmitCommand.h"
 
-#include <array>
+namespace {
+
+std::vector<std::unique_ptr<Command>> members()
+{
+    std::vector<std::unique_ptr<Command>> list;
+    list.push_back(std::make_unique<IndexNowKeyCommand>());
+    list.push_back(std::make_unique<IndexNowCheckCommand>());
+    list.push_back(std::make_unique<IndexNowSubmitCommand>());
+    return list;
+}
+
+} // namespace
 
 IndexNow::IndexNow()
-    : Command(QStringLiteral("indexnow"), QStringLiteral("Announce changed pages to the IndexNow search engines."))
+    : CommandGroup(QStringLiteral("indexnow"), QStringLiteral("Announce changed pages to the IndexNow search engines."),
+                   members())
 {
 }
 
-int IndexNow::execute(const QStringList &arguments, const DataLocations &locations)
+QStringList IndexNow::details() const
 {
-    static IndexNowKeyCommand key;
-    static IndexNowCheckCommand check;
-    static IndexNowSubmitCommand submit;
-    const std::array<Command *, 3> commands{&key, &check, &submit};
-
-    const QString name = arguments.value(1);
-    if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
-        Console::out(usage());
-        return ExitStatus::Success;
-    }
-    for (Command *command : commands) {
-        // Each is named "indexnow NAME", so that its messages say which one went wrong.
-        if (command->name() == QStringLiteral("indexnow ") + name)
-            return command->execute(arguments.mid(1), locations);
-    }
-    return usageError(name.isEmpty() ? QStringLiteral("indexnow needs a command: key, check or submit")
-                                     : QStringLiteral("unknown indexnow command: ") + name);
+    return {QStringLiteral("The site proves that the announcements come from its owner with a key: 8 to 128 "
+                           "letters, digits or '-', published as a file that holds nothing but the key, by "
+                           "default /KEY.txt at the root of the site.")};
 }

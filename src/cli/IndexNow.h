@@ -1,15 +1,12 @@
 #pragma once
 
-#include "cli/Command.h"
+#include "cli/CommandGroup.h"
 
-// "indexnow": announces changed pages to the search engines that take part in IndexNow. It
-// only picks its own command, key, check or submit, by the next argument.
-class IndexNow : public Command
+// "indexnow": announces changed pages to the search engines that take part in IndexNow, one
+// sub-command each (key, check, submit).
+class IndexNow : public CommandGroup
 {
 public:
     IndexNow();
-    int execute(const QStringList &arguments, const DataLocations &locations) override;
-
-protected:
-    QList<QCommandLineOption> options() const override { return {}; }
+    QStringList details() const override;
 };

@@ -21,6 +21,18 @@ IndexNowCheckCommand::IndexNowCheckCommand()
 {
 }
 
+QStringList IndexNowCheckCommand::details() const
+{
+    return {QStringLiteral(
+        "Fetches the key file and tells whether it holds the key, as the service will check it. The key file is the "
+        "one --key-location names, else /KEY.txt on the site --site names, else the stored key location.")};
+}
+
+QStringList IndexNowCheckCommand::examples() const
+{
+    return {QStringLiteral("velocast-cli indexnow check --site https://www.example.com/")};
+}
+
 QList<QCommandLineOption> IndexNowCheckCommand::options() const
 {
     return {IndexNowOptions::Key, IndexNowOptions::KeyLocation, SiteOption};
@@ -36,7 +48,7 @@ int IndexNowCheckCommand::execute(const QStringList &arguments, const DataLocati
 
     const IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
     if (settings.key.isEmpty()) {
-        Console::err(IndexNowOptions::noKeyText());
+        Console::error(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
     }
     // A site given on the command line says more about this call than a stored location.
@@ -44,7 +56,7 @@ int IndexNowCheckCommand::execute(const QStringList &arguments, const DataLocati
     if (parser.isSet(SiteOption)) {
         const IndexNowAddress site = IndexNowAddress::check(parser.value(SiteOption));
         if (!site.isUsable()) {
-            Console::err(site.problem + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(site.problem));
             return ExitStatus::Usage;
         }
         location = IndexNowKey::defaultLocation(site.url, settings.key);
@@ -57,7 +69,7 @@ int IndexNowCheckCommand::execute(const QStringList &arguments, const DataLocati
     TransferSettings::read(locations).applyTo(inet);
     const IndexNowKeyFileCheck check = IndexNowKeyFileCheck::run(inet, location, settings.key);
     if (check.verdict == IndexNowKeyFileCheck::Verdict::Refused) {
-        Console::err(check.text(location) + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(check.text(location)));
         return ExitStatus::Usage;
     }
     Console::out(check.text(location) + QLatin1Char('\n'));

@@ -8,6 +8,8 @@ class IndexNowCheckCommand : public Command
 {
 public:
     IndexNowCheckCommand();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

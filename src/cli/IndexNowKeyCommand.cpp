@@ -11,9 +11,11 @@
 
 namespace {
 
-const QCommandLineOption WriteOption(QStringLiteral("write"), QStringLiteral("Write the key file KEY.txt into DIR."),
+const QCommandLineOption WriteOption(QStringLiteral("write"),
+                                     QStringLiteral("Also write the key file DIR/KEY.txt, holding only the key."),
                                      QStringLiteral("DIR"));
-const QCommandLineOption SaveOption(QStringLiteral("save"), QStringLiteral("Store the key in the settings."));
+const QCommandLineOption SaveOption(
+    QStringLiteral("save"), QStringLiteral("Store the new key in the settings (and clear a stored key location)."));
 
 // The key file's whole text is the key: the service compares it byte for byte.
 Failure writeKeyFile(const QString &folder, const QString &key)
@@ -52,6 +54,17 @@ IndexNowKeyCommand::IndexNowKeyCommand()
 {
 }
 
+QStringList IndexNowKeyCommand::details() const
+{
+    return {QStringLiteral("Makes a key of 32 hexadecimal characters and prints it, alone, on standard output. The "
+                           "settings stay as they are unless --save is given.")};
+}
+
+QStringList IndexNowKeyCommand::examples() const
+{
+    return {QStringLiteral("velocast-cli indexnow key --save --write /var/www/html")};
+}
+
 QList<QCommandLineOption> IndexNowKeyCommand::options() const
 {
     return {WriteOption, SaveOption};
@@ -67,13 +80,13 @@ int IndexNowKeyCommand::execute(const QStringList &arguments, const DataLocation
     // The file first, so that a file that cannot be written leaves the stored key as it was.
     if (parser.isSet(WriteOption)) {
         if (const auto failure = writeKeyFile(parser.value(WriteOption), key)) {
-            Console::err(*failure + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(*failure));
             return ExitStatus::Failure;
         }
     }
     if (parser.isSet(SaveOption)) {
         if (const auto failure = storeKey(locations, key)) {
-            Console::err(*failure + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(*failure));
             return ExitStatus::Failure;
         }
     }
@@ -82,9 +95,9 @@ int IndexNowKeyCommand::execute(const QStringList &arguments, const DataLocation
     // must not lose it without knowing.
     if (Console::outputFailure()) {
         const bool kept = parser.isSet(SaveOption) || parser.isSet(WriteOption);
-        Console::err(QStringLiteral("The new key could not be written to standard output; it is %1%2\n")
-                         .arg(key, kept ? QStringLiteral(" (kept as asked above).")
-                                        : QStringLiteral(", and it was not stored anywhere.")));
+        Console::error(QStringLiteral("the new key could not be written to standard output; it is %1%2")
+                           .arg(key, kept ? QStringLiteral(" (kept as asked above).")
+                                          : QStringLiteral(", and it was not stored anywhere.")));
         return ExitStatus::Failure;
     }
     return ExitStatus::Success;

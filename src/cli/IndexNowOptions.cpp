@@ -2,8 +2,10 @@
 
 namespace IndexNowOptions {
 
-const QCommandLineOption Key(QStringLiteral("key"), QStringLiteral("The IndexNow key."), QStringLiteral("KEY"));
-const QCommandLineOption KeyLocation(QStringLiteral("key-location"), QStringLiteral("Where the key file lives."),
+const QCommandLineOption Key(QStringLiteral("key"), QStringLiteral("Use this key instead of the stored one."),
+                             QStringLiteral("KEY"));
+const QCommandLineOption KeyLocation(QStringLiteral("key-location"),
+                                     QStringLiteral("Use this key file address instead of the stored one."),
                                      QStringLiteral("URL"));
 
 IndexNowSettings settings(const QCommandLineParser &parser, const DataLocations &locations)
@@ -18,8 +20,8 @@ IndexNowSettings settings(const QCommandLineParser &parser, const DataLocations 
 
 QString noKeyText()
 {
-    return QStringLiteral("There is no IndexNow key: give --key KEY, or make one and store it with "
-                          "\"velocast-cli indexnow key --save\".\n");
+    return QStringLiteral("there is no IndexNow key: give --key KEY, or make one and store it with "
+                          "\"velocast-cli indexnow key --save\"");
 }
 
 } // namespace IndexNowOptions

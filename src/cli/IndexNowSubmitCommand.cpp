@@ -25,14 +25,16 @@ const QCommandLineOption SitemapOption(QStringLiteral("sitemap"),
                                        QStringLiteral("Announce the addresses the sitemap at URL lists."),
                                        QStringLiteral("URL"));
 const QCommandLineOption SitemapTimeoutOption(QStringLiteral("sitemap-timeout"),
-                                              QStringLiteral("Give up reading the sitemap after SECONDS in all (%1).")
+                                              QStringLiteral("Give up reading the sitemaps after SECONDS in all (%1).")
                                                   .arg(SitemapCollector::DefaultTimeLimit.count()),
                                               QStringLiteral("SECONDS"));
 
-const QCommandLineOption EndpointOption(QStringLiteral("endpoint"), QStringLiteral("The IndexNow service."),
+const QCommandLineOption EndpointOption(QStringLiteral("endpoint"),
+                                        QStringLiteral("Use this IndexNow service instead of the stored one."),
                                         QStringLiteral("URL"));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
-                                    QStringLiteral("One JSON object per line on standard output."));
+                                    QStringLiteral("One JSON object per request on standard output, then one for "
+                                                   "the submission."));
 
 // The longest --sitemap-timeout: a week, which the event loop's timers can still count.
 constexpr qint64 MaximumSitemapSeconds = 7 * 24 * 3600;
@@ -84,6 +86,18 @@ IndexNowSubmitCommand::IndexNowSubmitCommand()
 {
 }
 
+QStringList IndexNowSubmitCommand::details() const
+{
+    return {QStringLiteral("Announces the addresses given, read from --from-file or listed by --sitemap: one request "
+                           "per host and per 10,000 addresses.")};
+}
+
+QStringList IndexNowSubmitCommand::examples() const
+{
+    return {QStringLiteral("velocast-cli indexnow submit https://www.example.com/new-page"),
+            QStringLiteral("velocast-cli indexnow submit --sitemap https://www.example.com/sitemap.xml")};
+}
+
 QList<QCommandLineOption> IndexNowSubmitCommand::options() const
 {
     return {FromFileOption, SitemapOption, SitemapTimeoutOption, IndexNowOptions::Key, IndexNowOptions::KeyLocation,
@@ -114,17 +128,17 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     if (parser.isSet(EndpointOption))
         settings.endpoint = parser.value(EndpointOption);
     if (settings.key.isEmpty()) {
-        Console::err(IndexNowOptions::noKeyText());
+        Console::error(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
     }
     if (const auto problem = IndexNowSubmission::settingsProblem(
             {settings.endpoint, settings.key, settings.keyLocation, {}})) {
-        Console::err(*problem + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(*problem));
         return ExitStatus::Usage;
     }
     IndexNowBatches batches(settings.key, settings.keyLocation);
     const auto refuse = [](const QString &problem) {
-        Console::err(problem + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(problem));
         return ExitStatus::Usage;
     };
     for (const QString &address : given) {
@@ -137,7 +151,7 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     }
     const IndexNowAddress sitemap = IndexNowAddress::check(parser.value(SitemapOption));
     if (parser.isSet(SitemapOption) && !sitemap.isUsable()) {
-        Console::err(QStringLiteral("Sitemap: ") + sitemap.problem + QLatin1Char('\n'));
+        Console::error(QStringLiteral("sitemap: ") + sitemap.problem);
         return ExitStatus::Usage;
     }
 
@@ -168,9 +182,9 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
             return ExitStatus::Interrupted;
         }
         for (const QString &warning : collected.warnings)
-            Console::err(warning + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(warning));
         if (!collected.error.isEmpty()) {
-            Console::err(collected.error + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(collected.error));
             return ExitStatus::Failure;
         }
         for (const QString &address : std::exchange(collected.addresses, {})) {

@@ -10,6 +10,8 @@ class IndexNowSubmitCommand : public Command
 {
 public:
     IndexNowSubmitCommand();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

@@ -4,12 +4,14 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
 #include "cli/Listing.h"
+#include "cli/OutputFormat.h"
 #include "core/history/HistoryTime.h"
 
 namespace {
 
-const QCommandLineOption JsonOption(QStringLiteral("json"), QStringLiteral("One JSON object per version."));
-const QCommandLineOption CsvOption(QStringLiteral("csv"), QStringLiteral("CSV with a header line."));
+const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("a table without it."));
+const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
+const QCommandLineOption CsvOption = OutputFormat::synonym(QStringLiteral("csv"));
 
 // The database_versions columns, and whether lot.vl holds the version now.
 const QList<Listing::Column> Columns{
@@ -57,9 +59,19 @@ ListVersions::ListVersions()
 {
 }
 
+QStringList ListVersions::details() const
+{
+    return {QStringLiteral("* marks the version lot.vl holds, ! one without any web address.")};
+}
+
+QStringList ListVersions::examples() const
+{
+    return {QStringLiteral("velocast-cli database list"), QStringLiteral("velocast-cli database list --format json")};
+}
+
 QList<QCommandLineOption> ListVersions::options() const
 {
-    return {JsonOption, CsvOption};
+    return {FormatOption, JsonOption, CsvOption};
 }
 
 int ListVersions::execute(const QStringList &arguments, const DataLocations &locations)
@@ -67,17 +79,17 @@ int ListVersions::execute(const QStringList &arguments, const DataLocations &loc
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
         return *status;
-    if (parser.isSet(JsonOption) && parser.isSet(CsvOption))
-        return usageError(QStringLiteral("--json and --csv cannot be used together"));
-    const Listing::Format format = parser.isSet(JsonOption)  ? Listing::Format::Json
-                                   : parser.isSet(CsvOption) ? Listing::Format::Csv
-                                                             : Listing::Format::Table;
+    const auto chosen = OutputFormat::chosen(
+        parser, FormatOption, {{&JsonOption, Listing::Format::Json}, {&CsvOption, Listing::Format::Csv}});
+    if (const int *status = std::get_if<int>(&chosen))
+        return *status;
+    const Listing::Format format = std::get<0>(chosen).value_or(Listing::Format::Table);
     std::optional<DatabaseStore> store = openStore(locations);
     if (!store)
         return ExitStatus::Failure;
     const auto versions = store->versions();
     if (!versions) {
-        Console::err(versions.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(versions.error()));
         return ExitStatus::Failure;
     }
     Listing listing(format, Columns);

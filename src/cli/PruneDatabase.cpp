@@ -5,9 +5,10 @@
 
 namespace {
 
-const QCommandLineOption FailedRunsOption(QStringLiteral("failed-runs"),
-                                          QStringLiteral("Runs in a row a page must have failed in."),
-                                          QStringLiteral("K"), QString::number(DatabaseStore::DefaultFailedRuns));
+const QCommandLineOption FailedRunsOption(
+    QStringLiteral("failed-runs"),
+    QStringLiteral("Runs in a row a page must have failed in (%1).").arg(DatabaseStore::DefaultFailedRuns),
+    QStringLiteral("K"), QString::number(DatabaseStore::DefaultFailedRuns));
 const QCommandLineOption DryRunOption(QStringLiteral("dry-run"), QStringLiteral("Only list the pages; write nothing."));
 
 } // namespace
@@ -16,6 +17,18 @@ PruneDatabase::PruneDatabase()
     : DatabaseCommand(QStringLiteral("database prune"),
                       QStringLiteral("Remove the pages that failed in each of their last runs."))
 {
+}
+
+QStringList PruneDatabase::details() const
+{
+    return {QStringLiteral("Lists the live database's pages that refused or failed in each of their last K runs, then "
+                           "writes lot.vl without them as a \"pruned\" version.")};
+}
+
+QStringList PruneDatabase::examples() const
+{
+    return {QStringLiteral("velocast-cli database prune --dry-run"),
+            QStringLiteral("velocast-cli database prune --failed-runs 5")};
 }
 
 QList<QCommandLineOption> PruneDatabase::options() const
@@ -37,7 +50,7 @@ int PruneDatabase::execute(const QStringList &arguments, const DataLocations &lo
         return ExitStatus::Failure;
     const auto plan = store->prunePlan(failedRuns);
     if (!plan) {
-        Console::err(plan.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(plan.error()));
         return ExitStatus::Failure;
     }
     const QList<PruneProposal> &entries = plan.value().entries;
@@ -57,7 +70,7 @@ int PruneDatabase::execute(const QStringList &arguments, const DataLocations &lo
     }
     const auto pruned = store->applyPrune(plan.value());
     if (!pruned) {
-        Console::err(pruned.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(pruned.error()));
         return ExitStatus::Failure;
     }
     Console::out(QStringLiteral("Engine database pruned as version %1: %2 pages (%3)\n")

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
+#include "cli/OutputFormat.h"
 #include "cli/SignalPipe.h"
 #include "cli/TerminalView.h"
 #include "core/enginelist/EngineList.h"
@@ -23,6 +24,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <utility>
@@ -31,26 +33,46 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QCommandLineOption TitleOption(QStringLiteral("title"), QStringLiteral("The site's title."), QStringLiteral("T"));
-const QCommandLineOption UrlOption(QStringLiteral("url"), QStringLiteral("The site's address."), QStringLiteral("U"));
-const QCommandLineOption EmailOption(QStringLiteral("email"), QStringLiteral("The e-mail address."),
+const QCommandLineOption TitleOption(QStringLiteral("title"), QStringLiteral("Replace the site's title."),
+                                     QStringLiteral("T"));
+const QCommandLineOption UrlOption(QStringLiteral("url"), QStringLiteral("Replace the site's address."),
+                                   QStringLiteral("U"));
+const QCommandLineOption EmailOption(QStringLiteral("email"), QStringLiteral("Replace the e-mail address."),
                                      QStringLiteral("E"));
-const QCommandLineOption DescriptionOption(QStringLiteral("description"), QStringLiteral("The description."),
+const QCommandLineOption DescriptionOption(QStringLiteral("description"), QStringLiteral("Replace the description."),
                                            QStringLiteral("D"));
-const QCommandLineOption CategoryOption(QStringLiteral("category"), QStringLiteral("The category."),
+const QCommandLineOption CategoryOption(QStringLiteral("category"), QStringLiteral("Replace the category."),
                                         QStringLiteral("C"));
-const QCommandLineOption DatabaseOption(QStringLiteral("database"), QStringLiteral("The engine database to read."),
+const QCommandLineOption DatabaseOption(QStringLiteral("database"),
+                                        QStringLiteral("Post to the pages of this engine database instead of lot.vl."),
                                         QStringLiteral("PATH"));
 const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted-from"),
-                                           QStringLiteral("Post to the pages run RUN did not get accepted."),
+                                           QStringLiteral("Post again to the pages run RUN did not get accepted."),
                                            QStringLiteral("RUN"));
 const QCommandLineOption ResumeOption(QStringLiteral("resume"),
-                                      QStringLiteral("Post to the pages run RUN never tried."), QStringLiteral("RUN"));
+                                      QStringLiteral("Post to the pages a stopped run RUN never tried."),
+                                      QStringLiteral("RUN"));
 const QCommandLineOption AgainOption(QStringLiteral("again"),
                                      QStringLiteral("Resume or resubmit a run that was resumed or resubmitted "
                                                     "already, posting to the same pages once more."));
-const QCommandLineOption JsonOption(QStringLiteral("json"),
-                                    QStringLiteral("One JSON object per line on standard output."));
+const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("one record per finished page on "
+                                                                            "standard output; nothing without it."));
+const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
+const QCommandLineOption QuietOption(QStringLiteral("quiet"),
+                                     QStringLiteral("Say only the errors and the last line on standard error."));
+const QCommandLineOption NoProgressOption(QStringLiteral("no-progress"), QStringLiteral("Draw no progress line."));
+
+// One finished page, named as the run history's targets table names its columns.
+const QList<Listing::Column> PageColumns{
+    {QStringLiteral("run"), QStringLiteral("Run"), true},
+    {QStringLiteral("position"), QStringLiteral("Position"), true},
+    {QStringLiteral("address"), QStringLiteral("Address"), false},
+    {QStringLiteral("verdict"), QStringLiteral("Outcome"), false},
+    {QStringLiteral("state"), QStringLiteral("State"), true},
+    {QStringLiteral("http_status"), QStringLiteral("HTTP"), true},
+    {QStringLiteral("error"), QStringLiteral("Error"), false},
+    {QStringLiteral("total_ms"), QStringLiteral("Total ms"), true},
+};
 
 // The options that replace one field each, applied after the file in this order.
 const std::array<std::pair<const QCommandLineOption *, SiteDetails::Field>, 5> FieldOptions{{
@@ -85,9 +107,9 @@ void keepForResume(const DataLocations &locations, const QString &path, const En
     auto store = DatabaseStore::open(locations);
     const Failure refused = store ? store.value().keepCopyOf(path, list) : Failure(store.error());
     if (refused)
-        Console::err(QStringLiteral("The engine database %1 is not kept, so this run cannot be resumed once it "
-                                    "changes: %2\n")
-                         .arg(QDir::toNativeSeparators(path), *refused));
+        Console::error(QStringLiteral("the engine database %1 is not kept, so this run cannot be resumed once it "
+                                      "changes: %2")
+                           .arg(QDir::toNativeSeparators(path), *refused));
 }
 
 } // namespace
@@ -97,10 +119,27 @@ Submit::Submit()
 {
 }
 
+QStringList Submit::details() const
+{
+    return {QStringLiteral(
+        "The site details come from FILE.vlf (a submission file saved by Velocast), then each option replaces its "
+        "field. The details are checked as the window checks them; then every page of the engine database gets the "
+        "record, one after the other, and the search-engine submission service gets the site's address.")};
+}
+
+QStringList Submit::examples() const
+{
+    return {QStringLiteral("velocast-cli submit mysite.vlf"),
+            QStringLiteral("velocast-cli submit mysite.vlf --category Business"),
+            QStringLiteral("velocast-cli submit --resume 12"),
+            QStringLiteral("velocast-cli submit --not-accepted-from 12 --json")};
+}
+
 QList<QCommandLineOption> Submit::options() const
 {
-    return {TitleOption,    UrlOption,         EmailOption,  DescriptionOption, CategoryOption,
-            DatabaseOption, NotAcceptedOption, ResumeOption, AgainOption,       JsonOption};
+    return {TitleOption,    UrlOption,         EmailOption,     DescriptionOption, CategoryOption,
+            DatabaseOption, NotAcceptedOption, ResumeOption,    AgainOption,       FormatOption,
+            JsonOption,     QuietOption,       NoProgressOption};
 }
 
 int Submit::execute(const QStringList &arguments, const DataLocations &locations)
@@ -128,7 +167,12 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
             return usageError(QStringLiteral("not a run number: ") + parser.value(*option));
         parent = std::pair{kind, runId};
     }
-    const bool json = parser.isSet(JsonOption);
+    const auto chosen = OutputFormat::chosen(parser, FormatOption, {{&JsonOption, Listing::Format::Json}});
+    if (const int *status = std::get_if<int>(&chosen))
+        return *status;
+    const std::optional<Listing::Format> format = std::get<0>(chosen);
+    const bool json = format == Listing::Format::Json;
+    const bool quiet = parser.isSet(QuietOption);
 
     // The window's order: the settings, then the details, then the pages.
     const TransferSettings settings = TransferSettings::read(locations);
@@ -138,24 +182,25 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     if (parent) {
         const auto database = HistoryDatabase::open(locations.historyFile);
         if (!database) {
-            Console::err(QStringLiteral("The run history cannot be opened: ") + database.error() + QLatin1Char('\n'));
+            Console::error(QStringLiteral("the run history cannot be opened: ") + database.error());
             return ExitStatus::Failure;
         }
         const RunHistory history(database.value());
         auto plan = parent->first == RunKind::NotAccepted ? RunTargets::notAccepted(history, parent->second)
                                                           : RunTargets::resume(locations, history, parent->second);
         if (!plan) {
-            Console::err(plan.error() + QLatin1Char('\n'));
+            Console::error(Console::lowerFirst(plan.error()));
             return ExitStatus::Usage;
         }
         if (!parser.isSet(AgainOption)) {
             const auto warning = RunTargets::repeatWarning(history, parent->second, parent->first);
             if (!warning) {
-                Console::err(warning.error() + QLatin1Char('\n'));
+                Console::error(Console::lowerFirst(warning.error()));
                 return ExitStatus::Failure;
             }
             if (warning.value()) {
-                Console::err(*warning.value() + QStringLiteral("\nGive --again to do it anyway.\n"));
+                Console::error(Console::lowerFirst(*warning.value())
+                               + QStringLiteral("\nGive --again to do it anyway."));
                 return ExitStatus::Usage;
             }
         }
@@ -166,7 +211,7 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
         const SubmissionFileLines file = LoadSubmissionFile(files.first());
         if (file.error) {
-            Console::err(*file.error + QLatin1Char('\n'));
+            Console::error(*file.error);
             return ExitStatus::Usage;
         }
         details.setFromFileLines(file.lines);
@@ -176,7 +221,7 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
             details.*field = parser.value(*option);
     }
     if (const auto problem = ValidateDetails(details)) {
-        Console::err(*problem + QLatin1Char('\n'));
+        Console::error(*problem);
         return ExitStatus::Usage;
     }
 
@@ -184,17 +229,18 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
         const QString path = parser.isSet(DatabaseOption) ? parser.value(DatabaseOption) : locations.liveFile;
         targets = LoadEngineList(path);
         if (!targets && QFileInfo(path).isFile() && QFileInfo(path).size() > MaximumDatabaseBytes) {
-            Console::err(QStringLiteral("The engine database %1; it is not read, so there is nowhere to submit "
-                                        "your site.\n")
-                             .arg(EngineList::unreadable(path)));
+            Console::error(QStringLiteral("the engine database %1; it is not read, so there is nowhere to submit "
+                                          "your site.")
+                               .arg(EngineList::unreadable(path)));
             return ExitStatus::NoDatabase;
         }
         if (!targets || targets->isEmpty()) {
-            Console::err(QStringLiteral("The engine database %1 is missing or empty, so there is nowhere to submit "
-                                        "your site.\nRun \"velocast-cli update-database\" to download it, then submit "
-                                        "again.\nOr import a list of your own with \"velocast-cli database import "
-                                        "FILE\".\n")
-                             .arg(QDir::toNativeSeparators(path)));
+            Console::error(
+                QStringLiteral("the engine database %1 is missing or empty, so there is nowhere to submit "
+                               "your site.\nRun \"velocast-cli update-database\" to download it, then submit "
+                               "again.\nOr import a list of your own with \"velocast-cli database import "
+                               "FILE\".")
+                    .arg(QDir::toNativeSeparators(path)));
             return ExitStatus::NoDatabase;
         }
         if (parser.isSet(DatabaseOption))
@@ -202,13 +248,20 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     }
 
     TerminalView view(details);
+    view.setQuiet(quiet);
     ProgressLine &progress = view.progressLine();
+    if (quiet || parser.isSet(NoProgressOption))
+        progress.disable();
+    std::optional<Listing> listing;
+    if (format)
+        listing.emplace(*format, PageColumns);
 
     SubmissionRun run(view, locations);
-    // The address comes from the run's own list: a terminal costs no copy of it.
+    // The page being posted to, for the progress line and the stop notice.
+    QString currentAddress;
     const auto showAddressAt = [&](qsizetype index) {
-        if (progress.enabled())
-            progress.setAddress(index < run.targets().size() ? run.targets().at(index) : QString());
+        currentAddress = index < run.targets().size() ? run.targets().at(index) : QString();
+        progress.setAddress(currentAddress);
     };
     // A person at a terminal or a cron job has no use for the window's pauses.
     run.setPauseInterval(0ms);
@@ -221,21 +274,20 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     QObject::connect(&recording, &RunRecording::historyUnavailable, [&](const QString &reason) {
         progress.erase();
         if (recording.runId()) {
-            Console::err(QStringLiteral("The run history cannot take the pages of this run now; they are tried again "
-                                        "every second and at the end: ")
-                         + reason + QLatin1Char('\n'));
+            Console::error(QStringLiteral("the run history cannot take the pages of this run now; they are tried again "
+                                          "every second and at the end: ")
+                           + reason);
             return;
         }
         historyAvailable = false;
-        Console::err(QStringLiteral("The run history is unavailable, so this run is not recorded: ") + reason
-                     + QLatin1Char('\n'));
+        Console::error(QStringLiteral("the run history is unavailable, so this run is not recorded: ") + reason);
     });
     QObject::connect(&recording, &RunRecording::targetsUnrecorded, [&](qint64 runId, qint64 targets) {
         progress.erase();
-        Console::err(QStringLiteral("The run history could not record %1 of the pages run %2 tried; the run is "
-                                    "marked so, and it cannot be resumed.\n")
-                         .arg(targets)
-                         .arg(runId));
+        Console::error(QStringLiteral("the run history could not record %1 of the pages run %2 tried; the run is "
+                                      "marked so, and it cannot be resumed")
+                           .arg(targets)
+                           .arg(runId));
     });
     const auto runIdJson = [&] { return JsonLine::orNull(historyAvailable ? recording.runId() : std::nullopt); };
 
@@ -252,6 +304,8 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     std::optional<IndexNowOnSubmit::Outcome> indexNowOutcome;
     QTimer answerBound;
     answerBound.setSingleShot(true);
+    // How long one request may take at most.
+    const int answerSeconds = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 300;
     const auto answersAwaited = [&] { return completed && (!searchEngines || indexNow.isPending()); };
     // Called at the run's end and at each answer after it.
     const auto waitOrQuit = [&] {
@@ -262,41 +316,34 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
         // Each request ends by its own time-out; the bound, started afresh for each answer
         // awaited, is there for a transfer that would never report, so the command cannot
         // hang in a cron job.
-        const int seconds = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 300;
-        answerBound.start(std::chrono::seconds(seconds) + 5s);
+        answerBound.start(std::chrono::seconds(answerSeconds) + 5s);
     };
 
     QObject::connect(&run, &SubmissionRun::started, [&](qsizetype) { showAddressAt(0); });
-    QObject::connect(&run, &SubmissionRun::targetFinished,
-                     [&](qsizetype position, const QString &address, const TransferOutcome &outcome) {
-                         const std::optional<int> status = optionalHttpStatus(outcome);
-                         const TargetVerdict verdict = TargetVerdicts::classify(outcome.state, status);
-                         switch (verdict) {
-                         case TargetVerdict::Accepted: ++tally.accepted; break;
-                         case TargetVerdict::Refused: ++tally.refused; break;
-                         case TargetVerdict::Failed: ++tally.failed; break;
-                         }
-                         showAddressAt(position);
-                         if (!json)
-                             return;
-                         Console::data(JsonLine()
-                                           .add(QStringLiteral("run"), runIdJson())
-                                           .add(QStringLiteral("position"), qint64(position))
-                                           .add(QStringLiteral("address"), address)
-                                           .add(QStringLiteral("outcome"), TargetVerdicts::text(verdict))
-                                           .add(QStringLiteral("state"), outcome.state)
-                                           .add(QStringLiteral("http_status"), JsonLine::orNull(status))
-                                           .add(QStringLiteral("error"), outcome.errorText.isEmpty()
-                                                                             ? QJsonValue(QJsonValue::Null)
-                                                                             : QJsonValue(outcome.errorText))
-                                           .add(QStringLiteral("total_ms"), outcome.times.total)
-                                           .text());
-                         // Nobody reads the results any more (`| head -1`): a stop, as by Ctrl+C.
-                         if (Console::outputFailure() && !stopRequested) {
-                             stopRequested = true;
-                             run.Stop();
-                         }
-                     });
+    QObject::connect(
+        &run, &SubmissionRun::targetFinished,
+        [&](qsizetype position, const QString &address, const TransferOutcome &outcome) {
+            const std::optional<int> status = optionalHttpStatus(outcome);
+            const TargetVerdict verdict = TargetVerdicts::classify(outcome.state, status);
+            switch (verdict) {
+            case TargetVerdict::Accepted: ++tally.accepted; break;
+            case TargetVerdict::Refused: ++tally.refused; break;
+            case TargetVerdict::Failed: ++tally.failed; break;
+            }
+            progress.setTally(tally.accepted, tally.refused, tally.failed);
+            showAddressAt(position);
+            if (!listing)
+                return;
+            listing->add({runIdJson(), qint64(position), address, TargetVerdicts::text(verdict), outcome.state,
+                          JsonLine::orNull(status),
+                          outcome.errorText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(outcome.errorText),
+                          outcome.times.total});
+            // Nobody reads the results any more (`| head -1`): a stop, as by Ctrl+C.
+            if (Console::outputFailure() && !stopRequested) {
+                stopRequested = true;
+                run.Stop();
+            }
+        });
     QObject::connect(&run, &SubmissionRun::searchEnginesFinished, [&](const TransferOutcome &outcome) {
         searchEngines = outcome;
         if (ended)
@@ -320,9 +367,18 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     SignalPipe signalPipe({SIGINT, SIGTERM});
     QObject::connect(&signalPipe, &SignalPipe::received, [&](int) {
         if (run.isRunning()) {
-            if (!std::exchange(stopRequested, true))
+            if (!std::exchange(stopRequested, true)) {
                 run.Stop();
-            else
+                // The wait that follows can be long; a person must know what for, and the way out.
+                if (!quiet) {
+                    progress.erase();
+                    const QString host = QUrl(currentAddress).host();
+                    Console::err(
+                        QStringLiteral("Stopping: waiting for %1 (up to %2 s); press Ctrl+C again to give up now\n")
+                            .arg(host.isEmpty() ? currentAddress : host)
+                            .arg(answerSeconds));
+                }
+            } else
                 run.Inet1().Cancel();
         } else if (ended && answersAwaited()) {
             interrupted = true;
@@ -336,6 +392,8 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     if (!ended || answersAwaited())
         loop.exec();
     progress.erase();
+    if (listing)
+        listing->finish();
 
     const qint64 pages = run.PageCount();
     std::optional<qint64> runId;
@@ -355,9 +413,14 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
                 .text());
     }
     // Before the run's line, which stays the last.
-    if (indexNowOutcome)
+    if (indexNowOutcome && !quiet)
         Console::err(QStringLiteral("IndexNow: ") + indexNowOutcome->text + QLatin1Char('\n'));
-    const QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
+    QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
+    // The next step, where there is one.
+    if (runId && !completed)
+        runPart += QStringLiteral("; resume with: velocast-cli submit --resume %1").arg(*runId);
+    else if (runId && tally.refused + tally.failed > 0)
+        runPart += QStringLiteral("; see: velocast-cli history %1 --not-accepted").arg(*runId);
     if (completed)
         Console::err(QStringLiteral("Submitted to %1 pages: %2%3\n").arg(pages).arg(tally.text(), runPart));
     else

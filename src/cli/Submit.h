@@ -8,6 +8,8 @@ class Submit : public Command
 {
 public:
     Submit();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

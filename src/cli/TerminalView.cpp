@@ -28,6 +28,8 @@ void TerminalView::setProgress(qsizetype value, qsizetype maximum)
 
 void TerminalView::showMessage(const QString &text)
 {
+    if (m_quiet)
+        return;
     m_progress.erase();
     Console::err(text + QLatin1Char('\n'));
 }

@@ -13,6 +13,8 @@ public:
     explicit TerminalView(SiteDetails details);
 
     ProgressLine &progressLine() { return m_progress; }
+    // Keeps the run's own messages to itself; errors are said elsewhere.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
     SiteDetails siteDetails() const override { return m_details; }
     void setCaption(const QString &caption) override;
@@ -25,4 +27,5 @@ public:
 private:
     SiteDetails m_details;
     ProgressLine m_progress;
+    bool m_quiet = false;
 };

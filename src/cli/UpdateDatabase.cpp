@@ -12,6 +12,17 @@ UpdateDatabase::UpdateDatabase()
 {
 }
 
+QStringList UpdateDatabase::details() const
+{
+    return {QStringLiteral("Downloads the engine database (lot.vl) as the window's update dialog does and keeps it as "
+                           "a version; a failed download leaves the old one as it was.")};
+}
+
+QStringList UpdateDatabase::examples() const
+{
+    return {QStringLiteral("velocast-cli update-database")};
+}
+
 int UpdateDatabase::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
@@ -21,11 +32,11 @@ int UpdateDatabase::execute(const QStringList &arguments, const DataLocations &l
     Inet inet;
     const DatabaseDownload::Outcome result = DatabaseDownload::run(locations, inet, &DatabaseCommand::lockWaitNotice);
     if (!result.stored()) {
-        Console::err(QStringLiteral("The engine database was not updated. ") + *result.failure + QLatin1Char('\n'));
+        Console::error(QStringLiteral("the engine database was not updated: ") + Console::lowerFirst(*result.failure));
         return ExitStatus::Failure;
     }
     if (result.versionProblem)
-        Console::err(*result.versionProblem + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(*result.versionProblem));
     // Counted as a run will read it, so the number is the pages the next submit posts to.
     const std::optional<EngineList> list = LoadEngineList(locations.liveFile);
     const qsizetype pages = list ? list->size() : 0;
@@ -38,7 +49,7 @@ int UpdateDatabase::execute(const QStringList &arguments, const DataLocations &l
                      .arg(result.change->added)
                      .arg(result.change->removed));
     if (result.change->version.hasNoWebAddress())
-        Console::err(QStringLiteral("Warning: the new engine database holds no web address; a run over it posts to "
-                                    "nothing. \"velocast-cli database use\" brings back an earlier one.\n"));
+        Console::error(QStringLiteral("warning: the new engine database holds no web address; a run over it posts to "
+                                      "nothing. \"velocast-cli database use\" brings back an earlier one."));
     return ExitStatus::Success;
 }

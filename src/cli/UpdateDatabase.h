@@ -7,6 +7,8 @@ class UpdateDatabase : public Command
 {
 public:
     UpdateDatabase();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

@@ -8,6 +8,16 @@ UseVersion::UseVersion()
 {
 }
 
+QStringList UseVersion::details() const
+{
+    return {QStringLiteral("Writes version A's exact bytes as lot.vl and keeps that as a \"restored\" version.")};
+}
+
+QStringList UseVersion::examples() const
+{
+    return {QStringLiteral("velocast-cli database use 3")};
+}
+
 int UseVersion::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
@@ -25,7 +35,7 @@ int UseVersion::execute(const QStringList &arguments, const DataLocations &locat
 
     const auto used = store->use(chosen.id);
     if (!used) {
-        Console::err(used.error() + QLatin1Char('\n'));
+        Console::error(Console::lowerFirst(used.error()));
         return ExitStatus::Failure;
     }
     const LiveChange &change = used.value();

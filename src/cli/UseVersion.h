@@ -7,6 +7,8 @@ class UseVersion : public DatabaseCommand
 {
 public:
     UseVersion();
+    QStringList details() const override;
+    QStringList examples() const override;
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:

@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "cli/CommandHelp.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 
@@ -23,19 +24,16 @@ int run()
     QCommandLineParser parser;
     // Everything after the command's name belongs to the command.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show the usage."));
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version."));
+    const QCommandLineOption help = CommandHelp::helpOption();
+    const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("command"), QString());
-    if (!parser.parse(QCoreApplication::arguments())) {
-        Console::err(QStringLiteral("velocast-cli: ") + parser.errorText() + QStringLiteral("\n\n") + Command::usage());
-        return ExitStatus::Usage;
-    }
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Command::usageError(Console::lowerFirst(parser.errorText()));
     if (parser.isSet(help)) {
-        Console::out(Command::usage());
+        Console::out(CommandHelp::overview());
         return ExitStatus::Success;
     }
     if (parser.isSet(version)) {
@@ -44,17 +42,12 @@ int run()
     }
 
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.isEmpty()) {
-        Console::err(QStringLiteral("velocast-cli: no command given\n\n") + Command::usage());
-        return ExitStatus::Usage;
-    }
-    Command *command = Command::find(arguments.first());
-    if (!command) {
-        Console::err(QStringLiteral("velocast-cli: unknown command: ") + arguments.first() + QStringLiteral("\n\n")
-                     + Command::usage());
-        return ExitStatus::Usage;
-    }
-    return command->execute(arguments, userLocations());
+    if (arguments.isEmpty())
+        return Command::usageError(QStringLiteral("a command is needed"));
+    Command *command = Command::find(arguments.mid(0, 1)).first;
+    if (!command)
+        return Command::usageError(QStringLiteral("'%1' is not a command").arg(arguments.first()));
+    return command->run(arguments, userLocations());
 }
 
 } // namespace
@@ -72,7 +65,7 @@ int main(int argc, char **argv)
     const int status = run();
     // Results that did not arrive are a failure, whatever the command made of them.
     if (const auto failure = Console::outputFailure()) {
-        Console::err(QStringLiteral("velocast-cli: cannot write to standard output: ") + *failure + QLatin1Char('\n'));
+        Console::error(QStringLiteral("cannot write to standard output: ") + *failure);
         return ExitStatus::Failure;
     }
     return status;

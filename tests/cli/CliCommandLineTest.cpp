@@ -29,54 +29,17 @@ TEST_F(CliCommandLineTest, VersionIsTheBuildsOnStandardOutput)
     EXPECT_TRUE(result.err.isEmpty());
 }
 
-TEST_F(CliCommandLineTest, HelpShowsEveryCommandOnStandardOutput)
-{
-    for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"submit", "--help"},
-                                         QStringList{"indexnow", "--help"}, QStringList{"indexnow", "submit", "-h"}}) {
-        const auto result = CliProcess::run(arguments);
-        ASSERT_TRUE(result.finished);
-        EXPECT_EQ(result.exitCode, 0) << arguments.join(' ').toStdString();
-        for (const char *synopsis :
-             {"velocast-cli submit [FILE.vlf]", "velocast-cli update-database",
-              "velocast-cli history [RUN] [--not-accepted] [--format table|csv|json]",
-              "--not-accepted-from RUN | --resume RUN", "velocast-cli indexnow key [--write DIR] [--save]",
-              "velocast-cli indexnow check [--key KEY] [--key-location URL | --site URL]",
-              "velocast-cli indexnow submit (URL... | --from-file FILE | --sitemap URL)"})
-            EXPECT_TRUE(result.out.contains(synopsis)) << synopsis;
-        EXPECT_TRUE(result.err.isEmpty());
-    }
-}
-
-// Every way of asking wrongly ends with the reason and the usage on standard error, status 2,
-// and nothing sent.
-TEST_F(CliCommandLineTest, UsageErrorsGoToStandardErrorWithStatusTwo)
+// Every way of asking wrongly sends nothing (the words of the error are CliHelpTest's).
+TEST_F(CliCommandLineTest, UsageErrorsSendNothing)
 {
     writeDatabase({1});
     const QStringList details = detailOptions(goodDetails());
-    const QList<QStringList> wrong{
-        {},
-        {"--frobnicate"},
-        {"frobnicate"},
-        QStringList{"submit", "--frobnicate"} + details,
-        QStringList{"submit", "--not-accepted-from", "1", "--resume", "1"} + details,
-        QStringList{"submit", "--resume", "last"} + details,
-        QStringList{"submit", "a.vlf", "b.vlf"} + details,
-        {"history", "--format", "xml"},
-        {"history", "--not-accepted"},
-        {"update-database", "extra"},
-        {"indexnow"},
-        {"indexnow", "frobnicate"},
-        {"indexnow", "key", "extra"},
-        {"indexnow", "key", "--write"},
-        {"indexnow", "check", "--endpoint", "http://127.0.0.1/"},
-        {"indexnow", "submit"},
-    };
-    for (const QStringList &arguments : wrong) {
+    for (const QStringList &arguments : {QStringList{"submit", "--frobnicate"} + details,
+                                         QStringList{"submit", "--not-accepted-from", "1", "--resume", "1"} + details,
+                                         QStringList{"submit", "a.vlf", "b.vlf"} + details}) {
         const auto result = CliProcess::run(arguments);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(result.out.isEmpty()) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(result.err.contains("Usage:")) << arguments.join(' ').toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -152,7 +115,8 @@ TEST_F(CliCommandLineTest, RefusedDetailsSayWhatTheWindowSays)
         const auto result = CliProcess::run(QStringList{"submit"} + detailOptions(refused));
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err, (*expected + "\n").toUtf8());
+        // Behind the prefix every error carries, the window's text stays as it is.
+        EXPECT_EQ(result.err, ("velocast-cli submit: " + *expected + "\n").toUtf8());
     }
     // Fields given by nobody keep the window's first texts, which the checks refuse.
     const auto bare = CliProcess::run(
@@ -162,7 +126,7 @@ TEST_F(CliCommandLineTest, RefusedDetailsSayWhatTheWindowSays)
     initial.email = "e@x.test";
     initial.description = "D";
     initial.category = "Arts";
-    EXPECT_EQ(bare.err, (*ValidateDetails(initial) + "\n").toUtf8());
+    EXPECT_EQ(bare.err, ("velocast-cli submit: " + *ValidateDetails(initial) + "\n").toUtf8());
     EXPECT_EQ(server.requestCount(), 0u);
 }
 

@@ -90,7 +90,14 @@ TEST_F(CliDatabaseTest, TwoDownloadsOfDifferentListsAreTwoVersionsAndTheirDiff)
     const auto csv = CliProcess::run({"database", "list", "--csv"});
     EXPECT_TRUE(csv.out.startsWith("live,id,saved_at,source,pages,web_addresses,no_web_address,added,removed,parent,"
                                    "sha256\r\ntrue,2,"))
-        << csv.out.toStdString();
+        << csv.out.toStdString(); // --format names each form; the older switches stay its synonyms.
+    for (const auto &[format, synonym] : {std::pair{"csv", "--csv"}, std::pair{"json", "--json"}}) {
+        const auto byFormat = CliProcess::run({"database", "list", "--format", format});
+        EXPECT_EQ(byFormat.exitCode, 0);
+        EXPECT_EQ(byFormat.out, CliProcess::run({"database", "list", synonym}).out) << format;
+    }
+    EXPECT_EQ(CliProcess::run({"database", "list", "--format", "table"}).out, table.out);
+    EXPECT_EQ(CliProcess::run({"database", "list", "--format", "csv", "--json"}).exitCode, 2);
 }
 
 TEST_F(CliDatabaseTest, TheSameListDownloadedTwiceIsOneVersion)
@@ -293,7 +300,8 @@ TEST_F(CliDatabaseTest, AFileThatCannotBeImportedChangesNothing)
         process.start({"database", "import", c.file});
         const auto result = process.waitForEnd();
         EXPECT_EQ(result.exitCode, 1) << c.reason;
-        EXPECT_TRUE(result.err.startsWith("Cannot import " + QDir::toNativeSeparators(c.file).toUtf8() + ": "))
+        EXPECT_TRUE(result.err.startsWith("velocast-cli database import: cannot import "
+                                          + QDir::toNativeSeparators(c.file).toUtf8() + ": "))
             << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(c.reason)) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();

@@ -158,14 +158,14 @@ TEST_F(CliDatabaseWritersTest, ALockHeldLongerThanTheWaitRefusesAndChangesNothin
     } cases[] = {
         {{"database", "use", "1"}, "The engine database was not changed."},
         {{"database", "import", ownFile("third.txt", pages({4}))}, "The engine database was not changed."},
-        {{"update-database"}, "The engine database was not updated."},
+        {{"update-database"}, "the engine database was not updated: another Velocast"},
     };
     auto lock = holdLock();
     for (const auto &c : cases) {
         const auto result = run(c.arguments);
         EXPECT_EQ(result.exitCode, 1) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(result.err.contains(Waiting)) << result.err.toStdString();
-        EXPECT_TRUE(result.err.contains(QStringLiteral("Another Velocast is changing the engine database (process %1 "
+        EXPECT_TRUE(result.err.contains(QStringLiteral("another Velocast is changing the engine database (process %1 "
                                                        "holds %2); try again when it is done.")
                                             .arg(QCoreApplication::applicationPid())
                                             .arg(QDir::toNativeSeparators(locations().lockFile()))
@@ -358,8 +358,9 @@ TEST_F(CliDatabaseWritersTest, ALotVlLargerThanADatabaseMayBeIsNone)
         QStringList arguments;
         const char *message;
     } cases[] = {
-        {{"database", "prune"}, "There is no engine database to prune: "},
-        {{"database", "export", TestEnvironment::home() + "/copy.vl"}, "There is no engine database to export: "},
+        {{"database", "prune"}, "velocast-cli database prune: there is no engine database to prune: "},
+        {{"database", "export", TestEnvironment::home() + "/copy.vl"},
+         "velocast-cli database export: there is no engine database to export: "},
     };
     for (const auto &c : cases) {
         const auto result = run(c.arguments);

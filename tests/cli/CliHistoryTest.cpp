@@ -178,7 +178,7 @@ TEST_F(CliHistoryTest, EmptyHistoryAndUnknownRun)
     const auto unknown = CliProcess::run({"history", "7"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.out.isEmpty());
-    EXPECT_EQ(unknown.err, "There is no run 7 in the history.\n");
+    EXPECT_EQ(unknown.err, "velocast-cli history: there is no run 7 in the history\n");
 }
 
 } // namespace

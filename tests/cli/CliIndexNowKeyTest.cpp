@@ -163,11 +163,12 @@ TEST_F(CliIndexNowKeyTest, CheckRefusesWhatItCannotCheckWithoutFetching)
         QStringList options;
         const char *reason;
     } cases[] = {
-        {{"--key-location", address("/k.txt"), "--key", "short"}, "The key must be 8 to 128"},
+        {{"--key-location", address("/k.txt"), "--key", "short"},
+         "velocast-cli indexnow check: the key must be 8 to 128"},
         {{"--key-location", "ftp://127.0.0.1/k.txt"}, "only http and https addresses are accepted"},
         {{"--site", "mysite"}, "is not a usable web address"},
         {{"--key-location", address("/k.txt"), "--site", address("/")}, "cannot be used together"},
-        {{"--site", address("/"), "--key", ""}, "There is no IndexNow key"},
+        {{"--site", address("/"), "--key", ""}, "velocast-cli indexnow check: there is no IndexNow key"},
         {{}, "there is no key location to check"},
     };
     for (const auto &c : cases) {

@@ -64,7 +64,8 @@ TEST_F(CliIndexNowSourcesTest, FromFileTakesOnlyARegularFileOfAtMost64MiB)
         QString path;
         const char *reason;
     } cases[] = {
-        {QStringLiteral("/dev/zero"), "The address list /dev/zero is not a regular file."},
+        {QStringLiteral("/dev/zero"),
+         "velocast-cli indexnow submit: the address list /dev/zero is not a regular file."},
         {fifo, "is not a regular file."},
         {TestEnvironment::home(), "is not a regular file."},
         {large, "is larger than 64 MiB."},
@@ -97,7 +98,8 @@ TEST_F(CliIndexNowSourcesTest, SitemapSubmitsTheAddressesItLists)
         {"/sitemap.xml", plain, ""},
         {"/sitemap.xml.gz", compressed, ""},
         {"/sitemap-index.xml", plain + compressed,
-         server.baseUrl() + "/gone.xml could not be fetched: the server answered HTTP 404 Not Found.\n"},
+         "velocast-cli indexnow submit: " + server.baseUrl()
+             + "/gone.xml could not be fetched: the server answered HTTP 404 Not Found.\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -149,7 +151,7 @@ TEST_F(CliIndexNowSourcesTest, ReadingTheSitemapsEndsAtTheTimeOut)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
     EXPECT_EQ(announced(), standard(first));
-    EXPECT_TRUE(result.err.contains("Reading the sitemaps took longer than 2 seconds; the last 2 sitemaps of "
+    EXPECT_TRUE(result.err.contains("reading the sitemaps took longer than 2 seconds; the last 2 sitemaps of "
                                     + address("/index.xml").toUtf8() + " were not read."))
         << result.err.toStdString();
 

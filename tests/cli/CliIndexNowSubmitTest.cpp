@@ -147,25 +147,27 @@ TEST_F(CliIndexNowSubmitTest, RefusalsSendNothingAndExitWithStatusTwo)
         QStringList arguments;
         std::string reason;
     } cases[] = {
-        {{page, "--key", "short"}, "The IndexNow key must be 8 to 128 letters, digits or \"-\"."},
-        {{page, "--key", "0123456789abcdef/.."}, "The IndexNow key must be 8 to 128 letters, digits or \"-\"."},
-        {{page, "--key", ""}, "There is no IndexNow key"},
-        {{"--sitemap", sitemap, "--key", "short"}, "The IndexNow key must be 8 to 128"},
+        {{page, "--key", "short"},
+         "velocast-cli indexnow submit: the IndexNow key must be 8 to 128 letters, digits or \"-\"."},
+        {{page, "--key", "0123456789abcdef/.."},
+         "velocast-cli indexnow submit: the IndexNow key must be 8 to 128 letters, digits or \"-\"."},
+        {{page, "--key", ""}, "there is no IndexNow key"},
+        {{"--sitemap", sitemap, "--key", "short"}, "the IndexNow key must be 8 to 128"},
         {{page, address("/a b")}, "is not a usable web address: Invalid path"},
         {{page, "ftp://127.0.0.1/a"}, "only http and https addresses are accepted"},
         {{page, "http://me@127.0.0.1/a"}, "it holds a user name or password"},
         {{page, "--endpoint", "indexnow"}, "IndexNow service: "},
-        {{page, "--key-location", "ftp://127.0.0.1/k.txt"}, "Key location: "},
+        {{page, "--key-location", "ftp://127.0.0.1/k.txt"}, "key location: "},
         // The service would refuse the key file, and a silent "/KEY.txt" instead is not what was asked.
         {{page, "--key-location", QStringLiteral("http://localhost:%1/k.txt").arg(server.port())},
-         "Key location: http://localhost:" + std::to_string(server.port()) + "/k.txt is on localhost, but "
+         "key location: http://localhost:" + std::to_string(server.port()) + "/k.txt is on localhost, but "
              + page.toStdString() + " is on 127.0.0.1"},
         {{page, "http://127.0.0.1:0/a"}, "port 0 names no service"},
         {{page, address("/") + QString(2048, QLatin1Char('a'))}, "it is longer than 2,048 characters"},
         {{"--sitemap", sitemap, "--sitemap-timeout", "0"}, "not a number of seconds from 1 to 604800: 0"},
         {{"--sitemap", sitemap, "--sitemap-timeout", "ten"}, "not a number of seconds"},
-        {{"--sitemap", "sitemap.xml"}, "Sitemap: "},
-        {{"--from-file", empty}, "There are no addresses to announce."},
+        {{"--sitemap", "sitemap.xml"}, "velocast-cli indexnow submit: sitemap: "},
+        {{"--from-file", empty}, "there are no addresses to announce."},
         {{"--from-file", TestEnvironment::home() + "/missing.txt"}, "missing.txt cannot be read"},
         {{}, "indexnow submit needs addresses, --from-file FILE or --sitemap URL"},
         {{page, "--sitemap", sitemap}, "only one of them"},

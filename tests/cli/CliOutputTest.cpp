@@ -70,8 +70,9 @@ TEST_F(CliOutputTest, ANewKeyThatCannotBeShownIsToldOnStandardError)
     const auto result = runIntoFullDevice({"indexnow", "key"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 1);
-    const QRegularExpression told(QStringLiteral("The new key could not be written to standard output; it is "
-                                                 "([0-9A-Za-z-]{8,128}), and it was not stored anywhere\\."));
+    const QRegularExpression told(
+        QStringLiteral("velocast-cli indexnow key: the new key could not be written to standard output; it is "
+                       "([0-9A-Za-z-]{8,128}), and it was not stored anywhere\\."));
     EXPECT_TRUE(told.match(QString::fromUtf8(result.err)).hasMatch()) << result.err.toStdString();
 
     const auto saved = runIntoFullDevice({"indexnow", "key", "--save"});

@@ -116,7 +116,7 @@ TEST_F(CliRerunTest, UnknownRunIsRefusedBeforeAnythingIsSent)
         const auto result = CliProcess::run({"submit", option, "42"});
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 2) << option;
-        EXPECT_TRUE(result.err.contains("There is no run 42")) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("velocast-cli submit: there is no run 42")) << result.err.toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -156,7 +156,7 @@ TEST_F(CliRerunTest, ASecondResumeOrResubmitOfTheSameRunNeedsAgain)
     };
     const Case cases[] = {
         {"--resume",
-         "Run %1 was resumed already (run %2)",
+         "velocast-cli submit: run %1 was resumed already (run %2)",
          [this] {
              server.setFault(pagePath(2), SandboxServer::Fault{.delay = 1500ms});
              const std::size_t before = ffaRequests().size();
@@ -168,7 +168,7 @@ TEST_F(CliRerunTest, ASecondResumeOrResubmitOfTheSameRunNeedsAgain)
          },
          {pagePath(3), pagePath(4)}},
         {"--not-accepted-from",
-         "Run %1 was resubmitted already (run %2)",
+         "velocast-cli submit: run %1 was resubmitted already (run %2)",
          [this] {
              server.setFault(pagePath(3), SandboxServer::Fault{.status = 500});
              ASSERT_EQ(CliProcess::run(QStringList{"submit"} + detailOptions(goodDetails())).exitCode, 1);
@@ -268,7 +268,7 @@ TEST_F(CliRerunTest, ARunWhoseRowsTheHistoryLacksIsNotResumed)
     const std::size_t before = ffaRequests().size();
     const auto resumed = CliProcess::run({"submit", "--resume", "1"});
     EXPECT_EQ(resumed.exitCode, 2);
-    EXPECT_TRUE(resumed.err.contains("Run 1 cannot be resumed: the history could not record"))
+    EXPECT_TRUE(resumed.err.contains("velocast-cli submit: run 1 cannot be resumed: the history could not record"))
         << resumed.err.toStdString();
     EXPECT_EQ(ffaRequests().size(), before);
 }

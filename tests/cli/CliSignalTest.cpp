@@ -32,8 +32,12 @@ protected:
         ASSERT_EQ(runs.value().size(), 1);
         EXPECT_EQ(RunVocabulary::text(runs.value().front().outcome), "stopped");
         EXPECT_EQ(runs.value().front().tried(), 2);
-        EXPECT_TRUE(result.err.contains(QStringLiteral("Stopped after 2 of 4 pages: ").toUtf8()))
-            << result.err.toStdString();
+        // The last line says how to go on.
+        const QByteArray last = result.err.trimmed().split('\n').last();
+        EXPECT_TRUE(last.startsWith("Stopped after 2 of 4 pages: ")) << result.err.toStdString();
+        EXPECT_TRUE(last.endsWith(
+            QStringLiteral("; resume with: velocast-cli submit --resume %1").arg(runs.value().front().id).toUtf8()))
+            << last.toStdString();
     }
 };
 
@@ -46,6 +50,10 @@ TEST_F(CliSignalTest, FirstSigintLetsTheCurrentPageFinishAndStops)
     process.sendSignal(SIGINT);
     const auto result = process.waitForEnd();
     expectStoppedAfterTwo(result);
+    // Said at once, while the page's answer is awaited: which host, how long at most, the way out.
+    EXPECT_TRUE(
+        result.err.contains("Stopping: waiting for 127.0.0.1 (up to 10 s); press Ctrl+C again to give up now\n"))
+        << result.err.toStdString();
     const auto targets = openHistory().targets(openHistory().runs().value().front().id, {});
     ASSERT_EQ(targets.value().size(), 2);
     EXPECT_EQ(TargetVerdicts::text(targets.value()[1].verdict()), "accepted");

@@ -135,8 +135,8 @@ TEST_F(CliSubmitTest, JsonLinesMatchTheRunHistory)
         EXPECT_EQ(line.value("run").toInteger(), runId);
         EXPECT_EQ(line.value("position").toInteger(), target.position);
         EXPECT_EQ(line.value("address").toString(), target.address);
-        EXPECT_EQ(line.value("outcome").toString(), outcomes[i]);
-        EXPECT_EQ(line.value("outcome").toString(), TargetVerdicts::text(target.verdict()));
+        EXPECT_EQ(line.value("verdict").toString(), outcomes[i]);
+        EXPECT_EQ(line.value("verdict").toString(), TargetVerdicts::text(target.verdict()));
         EXPECT_EQ(line.value("state").toInt(), target.state.value_or(-1));
         if (target.httpStatus)
             EXPECT_EQ(line.value("http_status").toInt(), *target.httpStatus);
@@ -150,6 +150,23 @@ TEST_F(CliSubmitTest, JsonLinesMatchTheRunHistory)
         EXPECT_DOUBLE_EQ(line.value("total_ms").toDouble(), *target.totalMs);
     }
     EXPECT_EQ(lines[1].value("http_status").toInt(), 503);
+    // A page's fields have the names and values the history gives them.
+    const QList<QJsonObject> recorded = jsonLines(
+        CliProcess::run({"history", QString::number(runId), "--format", "json"}).out);
+    ASSERT_EQ(recorded.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        for (const QString &key : lines[i].keys()) {
+            if (key != QLatin1String("run")) {
+                EXPECT_EQ(lines[i].value(key), recorded[i].value(key)) << key.toStdString();
+            }
+        }
+    }
+    // The same records as CSV, with those names in the header.
+    const auto csv = CliProcess::run(QStringList{"submit", "--format", "csv"} + detailOptions(goodDetails()));
+    const QList<QByteArray> rows = csv.out.split('\n');
+    ASSERT_GE(rows.size(), 4) << csv.out.toStdString();
+    EXPECT_EQ(rows[0], "run,position,address,verdict,state,http_status,error,total_ms\r");
+    EXPECT_TRUE(rows[2].contains(",2," + pageAddress(2).toUtf8() + ",refused,")) << rows[2].toStdString();
 
     const QJsonObject &end = lines.last();
     const auto run = runRecord(runId);
@@ -166,8 +183,10 @@ TEST_F(CliSubmitTest, JsonLinesMatchTheRunHistory)
     EXPECT_EQ(run->searchEnginesStatus, 202);
     EXPECT_EQ(run->start.title, goodDetails().title);
 
-    EXPECT_TRUE(result.err.endsWith(
-        QStringLiteral("Submitted to 3 pages: 1 accepted, 1 refused, 1 failed (run %1)\n").arg(runId).toUtf8()))
+    EXPECT_TRUE(result.err.endsWith(QStringLiteral("Submitted to 3 pages: 1 accepted, 1 refused, 1 failed (run %1); "
+                                                   "see: velocast-cli history %1 --not-accepted\n")
+                                        .arg(runId)
+                                        .toUtf8()))
         << result.err.toStdString();
 }
 
@@ -203,11 +222,15 @@ TEST_F(CliSubmitTest, EntriesThatAreNotWebAddressesAreNeverContacted)
         SCOPED_TRACE(target.address.toStdString());
         EXPECT_EQ(target.address, entries[i]);
         const bool web = entries[i] == accepted;
-        EXPECT_EQ(lines[i].value("outcome").toString(), web ? "accepted" : "failed");
+        EXPECT_EQ(lines[i].value("verdict").toString(), web ? "accepted" : "failed");
         EXPECT_EQ(target.state, web ? 12 : 11);
         EXPECT_EQ(target.error.contains("not a web address"), !web) << target.error.toStdString();
     }
-    EXPECT_TRUE(result.err.contains("Submitted to 5 pages: 1 accepted, 0 refused, 4 failed"))
+    // The last line says where the pages that did not accept are listed.
+    EXPECT_TRUE(result.err.endsWith(QStringLiteral("Submitted to 5 pages: 1 accepted, 0 refused, 4 failed (run %1); "
+                                                   "see: velocast-cli history %1 --not-accepted\n")
+                                        .arg(lines.last().value("run").toInteger())
+                                        .toUtf8()))
         << result.err.toStdString();
 }
 

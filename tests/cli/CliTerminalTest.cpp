@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -93,32 +94,81 @@ protected:
     }
 };
 
+// Each drawing of the progress line as a person sees it: the text between carriage returns and
+// line ends, cursor movements left out.
+QStringList drawings(const QByteArray &text)
+{
+    static const QRegularExpression escape(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
+    QStringList shown;
+    for (QString piece : QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+        piece.remove(escape);
+        if (!piece.isEmpty())
+            shown.append(piece);
+    }
+    return shown;
+}
+
+// At any width the line keeps the count and the host, never wraps, and is gone before the last
+// line; where there is room it also shows how the pages ended so far and the time.
 TEST_F(CliTerminalTest, ProgressIsOneLineRedrawnToFitTheTerminalAndErasedAtTheEnd)
 {
+    // A long path, so that the address must be shortened at 80 columns and less.
     writeDatabase({1, 2, 3});
-    constexpr int Columns = 80;
-    const auto [result, text] = runWithTerminal(Columns,
-                                                QStringList{"submit", "--json"} + detailOptions(goodDetails()));
-    EXPECT_EQ(result.exitCode, 0) << text.toStdString();
-    // Standard output is a pipe and carries the results only.
-    EXPECT_EQ(jsonLines(result.out).size(), 4);
+    const struct {
+        unsigned short columns;
+        bool tallyInWords;
+        bool bar;
+    } widths[] = {{40, false, false}, {80, false, false}, {200, true, true}};
+    for (const auto &width : widths) {
+        SCOPED_TRACE(width.columns);
+        const auto [result, text] = runWithTerminal(width.columns,
+                                                    QStringList{"submit", "--json"} + detailOptions(goodDetails()));
+        EXPECT_EQ(result.exitCode, 0) << text.toStdString();
+        // Standard output is a pipe and carries the results only.
+        EXPECT_EQ(jsonLines(result.out).size(), 4);
 
-    EXPECT_TRUE(text.contains("\r[")) << text.toStdString();
-    for (const char *count : {"0/3", "1/3", "2/3", "3/3"})
-        EXPECT_TRUE(text.contains(count)) << count;
-    // The current page's address, cut from the left when it does not fit.
-    EXPECT_TRUE(text.contains("/ffa/2/links.cgi")) << text.toStdString();
-    EXPECT_TRUE(text.contains("...")) << text.toStdString();
-    // Every drawing fits the width, so none of them wraps onto a second line.
-    static const QRegularExpression escape(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
-    for (const QString &piece : QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
-        QString visible = piece;
-        visible.remove(escape);
-        EXPECT_LT(visible.size(), Columns) << visible.toStdString();
+        const QStringList shown = drawings(text);
+        ASSERT_GE(shown.size(), 2) << text.toStdString();
+        for (const char *count : {"0/3", "1/3", "2/3", "3/3"})
+            EXPECT_TRUE(text.contains(count)) << count;
+        // Every drawing fits the width, so none of them wraps onto a second line.
+        for (const QString &line : shown.mid(0, shown.size() - 1)) {
+            EXPECT_LT(line.size(), width.columns) << line.toStdString();
+            // Wherever an address shows, whole or shortened, its host stays.
+            if (line.contains(QStringLiteral("links.cgi")) || line.contains(QChar(0x2026))) {
+                EXPECT_TRUE(line.contains(QStringLiteral("127.0.0.1"))) << line.toStdString();
+            }
+        }
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &line) {
+            return line.contains(QStringLiteral("127.0.0.1"));
+        })) << text.toStdString();
+        // The tally in words where there is room, else short: +accepted -refused !failed.
+        EXPECT_EQ(text.contains("1 accepted, 0 refused, 0 failed"), width.tallyInWords) << text.toStdString();
+        EXPECT_EQ(text.contains("+1 -0 !0"), !width.tallyInWords) << text.toStdString();
+        // The estimate of what remains, once a page has set the pace, where there is room.
+        EXPECT_EQ(text.contains("left"), width.columns >= 80) << text.toStdString();
+        EXPECT_EQ(text.contains("[#"), width.bar) << text.toStdString();
+        EXPECT_TRUE(text.contains("0:0")) << "the time taken";
+        // Erased before the last line, which then stands alone on a clean line.
+        EXPECT_TRUE(text.contains("\r\x1b[KSubmitted to 3 pages: 3 accepted, 0 refused, 0 failed (run "))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("\nSubmitted")) << "nothing else was left on the line";
     }
-    // Erased before the last line, which then stands alone on a clean line.
-    EXPECT_TRUE(text.contains("\r\x1b[KSubmitted to 3 pages: 3 accepted, 0 refused, 0 failed (run 1)"))
-        << text.toStdString();
+}
+
+// --no-progress leaves the terminal to the messages and the last line; --quiet to the last line.
+TEST_F(CliTerminalTest, QuietAndNoProgressKeepTheTerminalPlain)
+{
+    writeDatabase({1, 2});
+    for (const char *option : {"--no-progress", "--quiet"}) {
+        SCOPED_TRACE(option);
+        const auto [result, text] = runWithTerminal(80, QStringList{"submit", option} + detailOptions(goodDetails()));
+        EXPECT_EQ(result.exitCode, 0) << text.toStdString();
+        EXPECT_FALSE(text.contains('\r' + QByteArray("0/2"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("Submitted to 2 pages: 2 accepted, 0 refused, 0 failed (run "
+                                  + QByteArray::number(option == std::string("--quiet") ? 2 : 1) + ")\r\n"))
+            << text.toStdString();
+    }
 }
 
 TEST_F(CliTerminalTest, NoProgressWhenStandardErrorIsAPipe)

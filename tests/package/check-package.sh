@@ -25,7 +25,10 @@ done
 for file in "usr/share/applications/$id.desktop" \
             "usr/share/metainfo/$id.metainfo.xml" \
             "usr/share/icons/hicolor/scalable/apps/$id.svg" \
-            "usr/share/man/man1/velocast-cli.1.gz"; do
+            "usr/share/man/man1/velocast-cli.1.gz" \
+            "usr/share/bash-completion/completions/velocast-cli" \
+            "usr/share/zsh/vendor-completions/_velocast-cli" \
+            "usr/share/fish/vendor_completions.d/velocast-cli.fish"; do
   [[ -f $root/$file ]] || fail "missing $file"
 done
 # Checks the installed tree as a software centre reads it: the metainfo and the desktop entry
