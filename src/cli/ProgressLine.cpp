@@ -96,8 +96,9 @@ QString ProgressLine::shortened(const QString &address, qsizetype width)
 
 QString ProgressLine::composed(qsizetype columns, qint64 elapsedSeconds) const
 {
-    // One column stays free: writing into the last one makes some terminals wrap at once.
-    const qsizetype room = std::max<qsizetype>(columns - 1, 1);
+    // Three columns stay free: writing into the last one makes some terminals wrap at once, and
+    // the "^C" a terminal echoes must not wrap the line, or erasing it would leave half behind.
+    const qsizetype room = std::max<qsizetype>(columns - 3, 1);
     const QString count = QStringLiteral("%1/%2").arg(m_done).arg(m_total);
     const QString tally =
         QStringLiteral("%1 accepted, %2 refused, %3 failed").arg(m_accepted).arg(m_refused).arg(m_failed);
