@@ -26,6 +26,8 @@ for file in "usr/share/applications/$id.desktop" \
             "usr/share/metainfo/$id.metainfo.xml" \
             "usr/share/icons/hicolor/scalable/apps/$id.svg" \
             "usr/share/man/man1/velocast-cli.1.gz" \
+            "usr/share/man/man1/velocast.1.gz" \
+            "usr/share/mime/packages/$id.xml" \
             "usr/share/bash-completion/completions/velocast-cli" \
             "usr/share/zsh/vendor-completions/_velocast-cli" \
             "usr/share/fish/vendor_completions.d/velocast-cli.fish"; do

@@ -25,11 +25,14 @@ void FileCommands::newRecord()
 
 void FileCommands::open()
 {
-    const std::optional<QString> path = m_dialog.askOpen();
-    if (!path)
-        return;
+    if (const std::optional<QString> path = m_dialog.askOpen())
+        openPath(*path);
+}
+
+void FileCommands::openPath(const QString &path)
+{
     // Every line is read before any field changes, so a file that fails changes nothing.
-    const SubmissionFileLines file = LoadSubmissionFile(*path);
+    const SubmissionFileLines file = LoadSubmissionFile(path);
     if (file.error) {
         MessageBox::show(&m_window, *file.error);
         return;

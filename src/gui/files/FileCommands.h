@@ -13,6 +13,8 @@ public:
 
     void newRecord();
     void open();
+    // Reads the submission file at path into the fields, as open() does with the one chosen.
+    void openPath(const QString &path);
     void save();
 
 private:

@@ -543,6 +543,11 @@ void FrmMain::mnuOpen_Click()
     m_fileCommands->open();
 }
 
+void FrmMain::openSubmissionFile(const QString &path)
+{
+    m_fileCommands->openPath(path);
+}
+
 void FrmMain::MenuSave_Click()
 {
     m_fileCommands->save();

@@ -73,6 +73,8 @@ public:
     // A new run from one the history kept: its refused and failed pages, or the pages it never
     // tried, with the details it sent. Nothing happens while a run is in progress.
     void resubmitNotAccepted(qint64 runId);
+    // A submission file named on the command line, read as File > Open reads the one chosen.
+    void openSubmissionFile(const QString &path);
     void resumeRun(qint64 runId);
 
 signals:

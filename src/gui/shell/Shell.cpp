@@ -14,6 +14,9 @@
 #include "gui/update/Update.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -72,7 +75,12 @@ Update *Shell::showUpdate()
 
 FrmMain *Shell::showMain()
 {
-    return showOnce(m_main, [this] { return new FrmMain(*this); });
+    FrmMain *main = showOnce(m_main, [this] { return new FrmMain(*this); });
+    // After the window is on screen, so that a message about the file has its parent there.
+    if (!m_fileToOpen.isEmpty())
+        QTimer::singleShot(0, main,
+                           [main, path = std::exchange(m_fileToOpen, QString())] { main->openSubmissionFile(path); });
+    return main;
 }
 
 Settings *Shell::showSettings()

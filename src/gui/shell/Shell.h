@@ -32,6 +32,8 @@ public:
     // visible), then shows it. Meanwhile, on a thread of its own, the history marks the runs
     // that a killed process left 'running'.
     void Main();
+    // A submission file to open once the main window first shows, as File > Open would.
+    void openWhenMainShows(const QString &path) { m_fileToOpen = path; }
 
     Update *showUpdate();
     FrmMain *showMain();
@@ -54,6 +56,7 @@ public:
 
 private:
     DataLocations m_locations;
+    QString m_fileToOpen;
     QPointer<Update> m_update;
     QPointer<FrmMain> m_main;
     QPointer<Settings> m_settings;

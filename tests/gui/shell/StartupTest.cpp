@@ -2,6 +2,7 @@
 #include "core/history/HistorySql.h"
 #include "core/history/ProcessIdentity.h"
 #include "core/settings/ProgramSettings.h"
+#include "core/site/SubmissionFile.h"
 #include "gui/about/frmAbout.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
@@ -386,4 +387,67 @@ TEST(Startup, AStoreOfJunkOrThatIsNoFileStillLeadsToTheUpdateDialog)
         flushDeferredDeletes();
         EXPECT_NE(shell.mainWindow(), nullptr);
     }
+}
+
+// --help and --version answer on standard output and end the program before any window; a
+// wrong argument is a usage error.
+TEST(Startup, HelpAndVersionPrintAndEndWithoutAWindow)
+{
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char *out;
+        const char *err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: velocast [FILE.vlf]\n", ""},
+        {{"-h"}, 0, "Usage: velocast [FILE.vlf]\n", ""},
+        {{"--version"}, 0, "velocast ", ""},
+        {{"-V"}, 0, "velocast ", ""},
+        {{"--frobnicate"}, 2, "", "velocast: unknown option\nTry 'velocast --help'.\n"},
+        {{"a.vlf", "b.vlf"}, 2, "", "velocast: only one file can be opened\nTry 'velocast --help'.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess program;
+        // No display at all: a window would fail to start rather than pass unseen.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VELOCAST_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), c.exitCode);
+        EXPECT_TRUE(program.readAllStandardOutput().startsWith(c.out));
+        EXPECT_EQ(program.readAllStandardError(), QByteArray(c.err));
+    }
+}
+
+// A file named on the command line is read into the fields once the main window shows, as File >
+// Open reads it; one that cannot be read says so as File > Open does.
+TEST(Startup, AFileNamedAtStartOpensWhenTheMainWindowShows)
+{
+    SiteDetails saved;
+    saved.title = QStringLiteral("Named at start");
+    saved.url = QStringLiteral("http://named.example/");
+    const QString path = TestEnvironment::home() + QStringLiteral("/named.vlf");
+    ASSERT_FALSE(SaveSubmissionFile(path, saved));
+
+    Shell shell(TestEnvironment::locations());
+    shell.openWhenMainShows(path);
+    FrmMain *main = shell.showMain();
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return main->fieldText("TxtPostTitle") == saved.title; }));
+    EXPECT_EQ(main->fieldText("TxtPostUrl"), saved.url);
+
+    // Only once: showing the window again does not read the file again.
+    main->setFieldText("TxtPostTitle", QStringLiteral("Typed since"));
+    shell.showMain();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->fieldText("TxtPostTitle"), QStringLiteral("Typed since"));
+
+    MessageRecorder messages;
+    Shell another(TestEnvironment::locations());
+    another.openWhenMainShows(TestEnvironment::home() + QStringLiteral("/missing.vlf"));
+    another.showMain();
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return !messages.texts().isEmpty(); }));
 }
