@@ -122,7 +122,7 @@ QString optionLabel(const QCommandLineOption &option)
 
 QString synopsis(const Command &command)
 {
-    const QString lead = QStringLiteral("velocast-cli ") + command.name();
+    const QString lead = QStringLiteral("Usage: velocast-cli ") + command.name();
     // Whole pieces move to the next line, so "[--format FORMAT]" stays together.
     QStringList pieces;
     if (!command.positionalSyntax().isEmpty())
@@ -147,7 +147,7 @@ QString synopsis(const Command &command)
 
 QString of(const Command &command)
 {
-    QString text = QStringLiteral("Usage: ") + synopsis(command);
+    QString text = synopsis(command);
     text += QLatin1Char('\n') + wrapped(QString(), command.description(), 0);
     for (const QString &paragraph : command.details())
         text += QLatin1Char('\n') + wrapped(QString(), paragraph, 0);

@@ -14,7 +14,7 @@ namespace CommandHelp {
 QString overview();
 // What "velocast-cli CMD --help" and "velocast-cli help CMD" print.
 QString of(const Command &command);
-// "velocast-cli history [RUN] [--not-accepted] [--format FORMAT]", wrapped under itself.
+// "Usage: velocast-cli history [RUN] [--not-accepted] [--format FORMAT]", wrapped under itself.
 QString synopsis(const Command &command);
 // "-h, --help" or "--format FORMAT".
 QString optionLabel(const QCommandLineOption &option);

@@ -2,8 +2,10 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/HistoryCells.h"
 #include "cli/HistoryOutput.h"
 #include "cli/Listing.h"
+#include "cli/OutputFormat.h"
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunColumns.h"
 #include "core/history/RunHistory.h"
@@ -13,31 +15,36 @@ namespace {
 
 const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted"),
                                            QStringLiteral("Only the pages of RUN that did not accept the record."));
-const QCommandLineOption FormatOption(QStringLiteral("format"), QStringLiteral("table (the default), csv or json."),
-                                      QStringLiteral("FORMAT"), QStringLiteral("table"));
+const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("a table without it."));
+const QCommandLineOption UtcOption(QStringLiteral("utc"),
+                                   QStringLiteral("Times in the table in UTC, ISO 8601 (local time without it)."));
+const QCommandLineOption WideOption(QStringLiteral("wide"),
+                                    QStringLiteral("Whole addresses and errors in the table, however wide."));
 
-// The columns the table shows, in its order; CSV and JSON give every exported column of the
-// history's table, as the History window's export does.
+// The table fits this many columns unless --wide: the long cells give up their middle.
+constexpr qsizetype TableWidth = 100;
+
+// The columns the table shows, in its order, named as CSV and JSON name them; CSV and JSON give
+// every exported column of the history's table, as the History window's export does, with the
+// stored values.
 const QList<Listing::Column> RunTableColumns{
     {QStringLiteral("id"), QStringLiteral("Run"), true},
     {QStringLiteral("started_at"), QStringLiteral("Started"), false},
+    {QStringLiteral("kind"), QStringLiteral("Kind"), false},
+    {QStringLiteral("parent_run"), QStringLiteral("Of"), true},
     {QStringLiteral("outcome"), QStringLiteral("Outcome"), false},
     {QStringLiteral("pages"), QStringLiteral("Pages"), true},
     {QStringLiteral("accepted"), QStringLiteral("Accepted"), true},
     {QStringLiteral("refused"), QStringLiteral("Refused"), true},
     {QStringLiteral("failed"), QStringLiteral("Failed"), true},
-    {QStringLiteral("front_end"), QStringLiteral("Front end"), false},
     {QStringLiteral("url"), QStringLiteral("Address"), false},
 };
 
 const QList<Listing::Column> TargetTableColumns{
     {QStringLiteral("position"), QStringLiteral("Position"), true},
-    {QStringLiteral("verdict"), QStringLiteral("Outcome"), false},
-    {QStringLiteral("state"), QStringLiteral("State"), true},
-    {QStringLiteral("http_status"), QStringLiteral("HTTP"), true},
     {QStringLiteral("total_ms"), QStringLiteral("Total ms"), true},
     {QStringLiteral("address"), QStringLiteral("Address"), false},
-    {QStringLiteral("error"), QStringLiteral("Error"), false},
+    {QStringLiteral("verdict"), QStringLiteral("Result"), false},
 };
 
 } // namespace
@@ -56,12 +63,13 @@ QStringList History::details() const
 QStringList History::examples() const
 {
     return {QStringLiteral("velocast-cli history"), QStringLiteral("velocast-cli history 12 --not-accepted"),
-            QStringLiteral("velocast-cli history --format csv > runs.csv")};
+            QStringLiteral("velocast-cli history --format csv > runs.csv"),
+            QStringLiteral("velocast-cli history 12 --wide --utc")};
 }
 
 QList<QCommandLineOption> History::options() const
 {
-    return {NotAcceptedOption, FormatOption};
+    return {NotAcceptedOption, FormatOption, UtcOption, WideOption};
 }
 
 int History::execute(const QStringList &arguments, const DataLocations &locations)
@@ -69,9 +77,12 @@ int History::execute(const QStringList &arguments, const DataLocations &location
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
         return *status;
-    const std::optional<Listing::Format> format = Listing::formatFromText(parser.value(FormatOption));
-    if (!format)
-        return usageError(QStringLiteral("unknown format: ") + parser.value(FormatOption));
+    const auto chosen = OutputFormat::chosen(parser, FormatOption, {});
+    if (const int *status = std::get_if<int>(&chosen))
+        return *status;
+    const Listing::Format format = std::get<0>(chosen).value_or(Listing::Format::Table);
+    const bool utc = parser.isSet(UtcOption);
+    const bool wide = parser.isSet(WideOption);
     std::optional<qint64> runId;
     if (!parser.positionalArguments().isEmpty()) {
         bool ok = false;
@@ -95,7 +106,17 @@ int History::execute(const QStringList &arguments, const DataLocations &location
             Console::error(QStringLiteral("the run history cannot be read: ") + runs.error());
             return ExitStatus::Failure;
         }
-        HistoryOutput<RunRecord> output(*format, RunColumns::table(), RunTableColumns);
+        // What a person reads: the time without milliseconds, the run this one went on from.
+        HistoryOutput<RunRecord> output(format, RunColumns::table(), RunTableColumns, [utc](const QJsonObject &run) {
+            return QList<QJsonValue>{
+                run[QStringLiteral("id")],       HistoryCells::time(run[QStringLiteral("started_at")], utc),
+                run[QStringLiteral("kind")],     run[QStringLiteral("parent_run")],
+                run[QStringLiteral("outcome")],  run[QStringLiteral("pages")],
+                run[QStringLiteral("accepted")], run[QStringLiteral("refused")],
+                run[QStringLiteral("failed")],   run[QStringLiteral("url")]};
+        });
+        if (!wide)
+            output.fitTo(TableWidth, {QStringLiteral("url")});
         output.add(runs.value());
         output.finish();
         return ExitStatus::Success;
@@ -111,7 +132,15 @@ int History::execute(const QStringList &arguments, const DataLocations &location
         Console::error(QStringLiteral("there is no run %1 in the history").arg(*runId));
         return ExitStatus::Usage;
     }
-    HistoryOutput<TargetRecord> output(*format, TargetColumns::table(), TargetTableColumns);
+    // How each page ended in words; the state's number and the status stay in CSV and JSON.
+    HistoryOutput<TargetRecord> output(format, TargetColumns::table(), TargetTableColumns, [](const QJsonObject &page) {
+        return QList<QJsonValue>{
+            page[QStringLiteral("position")], page[QStringLiteral("total_ms")], page[QStringLiteral("address")],
+            HistoryCells::result(page[QStringLiteral("verdict")], page[QStringLiteral("http_status")],
+                                 page[QStringLiteral("error")])};
+    });
+    if (!wide)
+        output.fitTo(TableWidth, {QStringLiteral("address"), QStringLiteral("verdict")});
     RunHistory::TargetPage page;
     page.limit = 10000;
     page.onlyNotAccepted = parser.isSet(NotAcceptedOption);

@@ -6,10 +6,13 @@
 #include "core/history/HistoryCsv.h"
 #include "core/history/HistoryTable.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 // The records of a history table on standard output, a page at a time: CSV as the History
 // window exports it and JSON lines, both with every exported column of the table under its
@@ -17,14 +20,23 @@
 template<typename Record> class HistoryOutput
 {
 public:
-    HistoryOutput(Listing::Format format, const HistoryTable<Record> &table, const QList<Listing::Column> &shown)
+    // The table's cells of one record, in the order of the shown columns, from the record's
+    // stored values by their names.
+    using TableRow = std::function<QList<QJsonValue>(const QJsonObject &stored)>;
+
+    HistoryOutput(Listing::Format format, const HistoryTable<Record> &table, const QList<Listing::Column> &shown,
+                  TableRow tableRow)
         : m_format(format)
         , m_table(table)
         , m_names(table.exportedNames())
         , m_shown(shown)
+        , m_tableRow(std::move(tableRow))
         , m_listing(Listing::Format::Table, shown)
     {
     }
+
+    // The table at most width columns wide; see Listing::fitTo.
+    void fitTo(qsizetype width, const QStringList &shrinkable) { m_listing.fitTo(width, shrinkable); }
 
     void add(const QList<Record> &records)
     {
@@ -45,10 +57,10 @@ public:
         case Listing::Format::Table:
             for (const Record &record : records) {
                 const QVariantList values = m_table.exportedValues(record);
-                QList<QJsonValue> row;
-                for (const Listing::Column &column : m_shown)
-                    row.append(jsonValue(values.value(m_names.indexOf(column.name))));
-                m_listing.add(row);
+                QJsonObject stored;
+                for (qsizetype i = 0; i < m_names.size(); ++i)
+                    stored.insert(m_names[i], jsonValue(values[i]));
+                m_listing.add(m_tableRow(stored));
             }
             return;
         }
@@ -88,6 +100,7 @@ private:
     const HistoryTable<Record> &m_table;
     QStringList m_names;
     QList<Listing::Column> m_shown;
+    TableRow m_tableRow;
     Listing m_listing;
     bool m_headerWritten = false;
 };

@@ -5,6 +5,7 @@
 #include "core/text/CsvField.h"
 #include "core/text/TerminalText.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<Listing::Format> Listing::formatFromText(const QString &text)
@@ -22,6 +23,12 @@ Listing::Listing(Format format, QList<Column> columns)
     : m_format(format)
     , m_columns(std::move(columns))
 {
+}
+
+void Listing::fitTo(qsizetype width, QStringList shrinkable)
+{
+    m_width = width;
+    m_shrinkable = std::move(shrinkable);
 }
 
 void Listing::add(const QList<QJsonValue> &row)
@@ -85,6 +92,25 @@ void Listing::finish()
         for (qsizetype i = 0; i < cells.size(); ++i)
             widths[i] = std::max(widths[i], cells[i].size());
     }
+    if (m_width > 0) {
+        qsizetype total = 2 * (widths.size() - 1);
+        for (const qsizetype columnWidth : widths)
+            total += columnWidth;
+        for (const QString &name : m_shrinkable) {
+            const auto found = std::find_if(shown.begin(), shown.end(),
+                                            [&](const Column &c) { return c.name == name; });
+            if (found == shown.end() || total <= m_width)
+                continue;
+            const qsizetype index = found - shown.begin();
+            // Never narrower than its heading, nor than a few characters either side of the cut.
+            const qsizetype narrowest = std::max<qsizetype>(shown[index].heading.size(), 12);
+            const qsizetype newWidth = std::max(narrowest, widths[index] - (total - m_width));
+            total -= widths[index] - newWidth;
+            widths[index] = newWidth;
+            for (QStringList &cells : m_tableRows)
+                cells[index] = shortenedInTheMiddle(cells[index], newWidth);
+        }
+    }
     const auto line = [&](const QStringList &cells) {
         QString text;
         for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -104,6 +130,14 @@ void Listing::finish()
     for (const QStringList &cells : m_tableRows)
         line(cells);
     m_tableRows.clear();
+}
+
+QString Listing::shortenedInTheMiddle(const QString &text, qsizetype width)
+{
+    if (text.size() <= width)
+        return text;
+    const qsizetype head = (width - 1) / 2;
+    return text.left(head) + QChar(0x2026) + text.right(width - 1 - head);
 }
 
 QString Listing::text(const QJsonValue &value)

@@ -31,15 +31,22 @@ public:
 
     Listing(Format format, QList<Column> columns);
 
+    // The table at most width columns wide: the named columns, in this order, give up what is
+    // too much, each cut in the middle ("www.exa…/links.cgi") down to a few characters.
+    void fitTo(qsizetype width, QStringList shrinkable);
+
     void add(const QList<QJsonValue> &row);
     // Writes the table; nothing for the other forms.
     void finish();
 
 private:
     static QString text(const QJsonValue &value);
+    static QString shortenedInTheMiddle(const QString &text, qsizetype width);
 
     Format m_format;
     QList<Column> m_columns;
     QList<QStringList> m_tableRows;
+    qsizetype m_width = 0;
+    QStringList m_shrinkable;
     bool m_headerWritten = false;
 };

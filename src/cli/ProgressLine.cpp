@@ -14,7 +14,7 @@ namespace {
 const QString EraseToEnd = QStringLiteral("\x1b[K");
 const QChar Ellipsis(0x2026);
 // Below this the address says too little to be worth its place; the time goes first.
-constexpr qsizetype LeastAddress = 24;
+constexpr qsizetype LeastAddress = 20;
 constexpr qsizetype BarWidth = 20;
 // From this width on the bar has room beside everything else.
 constexpr qsizetype BarFrom = 120;

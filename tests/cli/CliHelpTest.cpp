@@ -23,7 +23,7 @@ const std::vector<Declared> &everyCommand()
          {"--title", "--url", "--email", "--description", "--category", "--database", "--not-accepted-from", "--resume",
           "--again", "--format", "--json", "--quiet", "--no-progress"}},
         {{"update-database"}, {}},
-        {{"history"}, {"--not-accepted", "--format"}},
+        {{"history"}, {"--not-accepted", "--format", "--utc", "--wide"}},
         {{"database", "list"}, {"--format", "--json", "--csv"}},
         {{"database", "diff"}, {}},
         {{"database", "use"}, {}},

@@ -83,6 +83,51 @@ protected:
     }
 };
 
+// The tables are for people: local time to the minute, a resubmission names the run it came
+// from, a page's result in words, and nothing wider than 100 columns unless --wide asks; CSV and
+// JSON keep the stored values.
+TEST_F(CliHistoryTest, TablesAreReadableAndFitOneHundredColumns)
+{
+    writeDatabase({1, 2});
+    server.setFault(pagePath(2), SandboxServer::Fault{.status = 503});
+    SiteDetails details = goodDetails();
+    details.url = QStringLiteral("http://www.a-rather-long-host-name-for-a-site.example/")
+                  + QString(60, QLatin1Char('p'));
+    ASSERT_EQ(CliProcess::run(QStringList{"submit"} + detailOptions(details)).exitCode, 1);
+    server.clearFaults();
+    ASSERT_EQ(CliProcess::run({"submit", "--not-accepted-from", "1"}).exitCode, 0);
+
+    const QList<QByteArray> runs = lines(CliProcess::run({"history"}).out);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(runs[0].startsWith("Run  Started           Kind          Of  Outcome")) << runs[0].toStdString();
+    static const QRegularExpression localTime(QStringLiteral(" \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d "));
+    EXPECT_TRUE(localTime.match(QString::fromUtf8(runs[1])).hasMatch()) << runs[1].toStdString();
+    EXPECT_TRUE(runs[1].contains("not accepted   1  completed")) << runs[1].toStdString();
+    for (const QByteArray &row : runs)
+        EXPECT_LE(QString::fromUtf8(row).size(), 100) << row.toStdString();
+    // The address keeps its start and its end.
+    EXPECT_TRUE(runs[1].contains(" http:/")) << runs[1].toStdString();
+    EXPECT_TRUE(runs[1].contains("\u2026")) << runs[1].toStdString();
+    EXPECT_TRUE(runs[1].endsWith("pppp")) << runs[1].toStdString();
+
+    const QList<QByteArray> wide = lines(CliProcess::run({"history", "--wide", "--utc"}).out);
+    ASSERT_EQ(wide.size(), 3);
+    EXPECT_TRUE(wide[1].contains(details.url.toUtf8())) << wide[1].toStdString();
+    static const QRegularExpression utcTime(QStringLiteral(" \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ "));
+    EXPECT_TRUE(utcTime.match(QString::fromUtf8(wide[1])).hasMatch()) << wide[1].toStdString();
+
+    const QList<QByteArray> pages = lines(CliProcess::run({"history", "1"}).out);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[0].startsWith("Position  Total ms  Address")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].endsWith("accepted")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[2].endsWith("refused 503 Service Unavailable")) << pages[2].toStdString();
+    const QList<QJsonObject> stored = jsonLines(CliProcess::run({"history", "1", "--format", "json"}).out);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].value("http_status").toInt(), 503);
+    EXPECT_EQ(stored[1].value("verdict").toString(), "refused");
+    EXPECT_TRUE(stored[1].value("started_at").toString().endsWith("Z"));
+}
+
 TEST_F(CliHistoryTest, TableListsRunsNewestFirstInAlignedColumns)
 {
     makeTwoRuns();
@@ -99,7 +144,6 @@ TEST_F(CliHistoryTest, TableListsRunsNewestFirstInAlignedColumns)
     EXPECT_EQ(rows[1].indexOf("http://two.test/"), addressColumn);
     EXPECT_EQ(rows[2].indexOf("http://one.test/"), addressColumn);
     EXPECT_TRUE(rows[1].contains("completed"));
-    EXPECT_TRUE(rows[1].contains("command line"));
     EXPECT_TRUE(result.err.isEmpty());
 }
 

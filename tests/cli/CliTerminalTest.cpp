@@ -118,7 +118,7 @@ TEST_F(CliTerminalTest, ProgressIsOneLineRedrawnToFitTheTerminalAndErasedAtTheEn
         unsigned short columns;
         bool tallyInWords;
         bool bar;
-    } widths[] = {{40, false, false}, {80, false, false}, {200, true, true}};
+    } widths[] = {{40, false, false}, {80, true, false}, {200, true, true}};
     for (const auto &width : widths) {
         SCOPED_TRACE(width.columns);
         const auto [result, text] = runWithTerminal(width.columns,
@@ -202,7 +202,7 @@ TEST_F(CliTerminalTest, ControlCharactersReachATerminalOnlyEscaped)
     };
     const Shown people[] = {
         {"progress line", {}, true},
-        {"history table", {"history", "1"}, false},
+        {"history table", {"history", "1", "--wide"}, false},
         {"import preview", {"database", "import", importFile}, false},
         {"an error quoting the command line", {"history", QString::fromUtf8("7" + hostile)}, true},
     };

@@ -1,7 +1,7 @@
 #include "gui/history/TargetDetails.h"
 
 #include "core/history/TargetRecord.h"
-#include "gui/history/HttpStatusText.h"
+#include "core/net/HttpStatusText.h"
 #include "gui/history/RunsModel.h"
 #include "gui/history/TimingPhases.h"
 

@@ -1,7 +1,7 @@
 #include "gui/history/TargetsModel.h"
 
 #include "core/history/RunHistory.h"
-#include "gui/history/HttpStatusText.h"
+#include "core/net/HttpStatusText.h"
 #include "gui/history/TimingPhases.h"
 
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "gui/history/HttpStatusText.h"
+#include "core/net/HttpStatusText.h"
 
 #include <QHash>
 
