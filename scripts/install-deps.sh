@@ -15,6 +15,8 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   # the check that velocast-cli's manual page renders without warnings
   groff-base
+  # the checks of the shell completion scripts and of the .vlf file type
+  zsh fish xdg-utils shared-mime-info
 )
 packages+=("$@")
 
