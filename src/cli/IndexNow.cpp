@@ -4,6 +4,8 @@
 #include "cli/ExitStatus.h"
 #include "cli/IndexNowCheckCommand.h"
 #include "cli/IndexNowKeyCommand.h"
+#include "cli/IndexNowResumeCommand.h"
+#include "cli/IndexNowStatusCommand.h"
 #include "cli/IndexNowSubmitCommand.h"
 
 #include <array>
@@ -18,7 +20,9 @@ int IndexNow::execute(const QStringList &arguments, const DataLocations &locatio
     static IndexNowKeyCommand key;
     static IndexNowCheckCommand check;
     static IndexNowSubmitCommand submit;
-    const std::array<Command *, 3> commands{&key, &check, &submit};
+    static IndexNowResumeCommand resume;
+    static IndexNowStatusCommand status;
+    const std::array<Command *, 5> commands{&key, &check, &submit, &resume, &status};
 
     const QString name = arguments.value(1);
     if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
@@ -30,6 +34,6 @@ int IndexNow::execute(const QStringList &arguments, const DataLocations &locatio
         if (command->name() == QStringLiteral("indexnow ") + name)
             return command->execute(arguments.mid(1), locations);
     }
-    return usageError(name.isEmpty() ? QStringLiteral("indexnow needs a command: key, check or submit")
+    return usageError(name.isEmpty() ? QStringLiteral("indexnow needs a command: key, check, submit, resume or status")
                                      : QStringLiteral("unknown indexnow command: ") + name);
 }

@@ -3,7 +3,7 @@
 #include "cli/Command.h"
 
 // "indexnow": announces changed pages to the search engines that take part in IndexNow. It
-// only picks its own command, key, check or submit, by the next argument.
+// only picks its own command, key, check, submit, resume or status, by the next argument.
 class IndexNow : public Command
 {
 public:

@@ -10,10 +10,67 @@ namespace HistorySchema {
 
 namespace {
 
-QStringList statements()
+// Added in version 4: the IndexNow ledger, what was announced where and how each service
+// answered.
+QStringList indexNowStatements()
 {
     return {
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS runs (
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_announcements (
+            id INTEGER PRIMARY KEY,
+            started_at TEXT NOT NULL,
+            ended_at TEXT,
+            outcome TEXT NOT NULL DEFAULT 'running'
+                CHECK (outcome IN ('running', 'completed', 'stopped', 'interrupted')),
+            front_end TEXT NOT NULL CHECK (front_end IN ('window', 'command line')),
+            source TEXT NOT NULL CHECK (source IN ('addresses', 'file', 'sitemap', 'after run')),
+            run_id INTEGER REFERENCES runs(id) ON DELETE SET NULL,
+            source_name TEXT,
+            key_location TEXT,
+            addresses INTEGER NOT NULL,
+            skipped INTEGER NOT NULL DEFAULT 0,
+            process_id INTEGER,
+            process_start TEXT))"),
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_requests (
+            id INTEGER PRIMARY KEY,
+            announcement_id INTEGER NOT NULL REFERENCES indexnow_announcements(id) ON DELETE CASCADE,
+            endpoint TEXT NOT NULL,
+            host TEXT NOT NULL,
+            addresses INTEGER NOT NULL,
+            attempt INTEGER NOT NULL CHECK (attempt >= 1),
+            http_status INTEGER,
+            reason TEXT,
+            transfer_error TEXT,
+            retry_after TEXT,
+            started_at TEXT NOT NULL,
+            total_ms REAL))"),
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_addresses (
+            announcement_id INTEGER NOT NULL REFERENCES indexnow_announcements(id) ON DELETE CASCADE,
+            endpoint TEXT NOT NULL,
+            address TEXT NOT NULL,
+            lastmod TEXT,
+            state TEXT NOT NULL DEFAULT 'unsent'
+                CHECK (state IN ('unsent', 'accepted', 'refused', 'failed', 'skipped')),
+            http_status INTEGER,
+            attempts INTEGER NOT NULL DEFAULT 0,
+            answered_at TEXT,
+            PRIMARY KEY (announcement_id, endpoint, address)) WITHOUT ROWID)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_requests_by_announcement "
+                       "ON indexnow_requests(announcement_id)"),
+        // "Only new and changed pages" asks, for every address, when a service last took it.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_accepted ON indexnow_addresses(address, endpoint, "
+                       "answered_at) WHERE state = 'accepted'"),
+        // Resume sends exactly these.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_unsent ON indexnow_addresses(announcement_id, endpoint) "
+                       "WHERE state = 'unsent'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_running ON indexnow_announcements(id) "
+                       "WHERE outcome = 'running'"),
+    };
+}
+
+QStringList statements()
+{
+    return QStringList{
+               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS runs (
             id INTEGER PRIMARY KEY,
             started_at TEXT NOT NULL,
             ended_at TEXT,
@@ -38,7 +95,7 @@ QStringList statements()
             indexnow_error TEXT,
             process_id INTEGER,
             process_start TEXT))"),
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS targets (
+               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS targets (
             run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
             position INTEGER NOT NULL CHECK (position >= 1),
             address TEXT NOT NULL,
@@ -54,8 +111,8 @@ QStringList statements()
             bytes_received INTEGER,
             answer_excerpt TEXT,
             PRIMARY KEY (run_id, position)))"),
-        // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_versions (
+               // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
+               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_versions (
             id INTEGER PRIMARY KEY,
             sha256 TEXT NOT NULL,
             saved_at TEXT NOT NULL,
@@ -67,26 +124,27 @@ QStringList statements()
             added INTEGER NOT NULL,
             removed INTEGER NOT NULL,
             became_live_at TEXT))"),
-        // Naming a version by its digest, and finding whether bytes are known already.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
-        // Retention removes rows that a later version names as its parent.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_parent ON database_versions(parent)"),
-        // What lot.vl held when the program last looked, so that opening the versions does not
-        // read and hash a file of tens of megabytes when its size and time are unchanged.
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_live (
+               // Naming a version by its digest, and finding whether bytes are known already.
+               QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
+               // Retention removes rows that a later version names as its parent.
+               QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_parent ON database_versions(parent)"),
+               // What lot.vl held when the program last looked, so that opening the versions does not
+               // read and hash a file of tens of megabytes when its size and time are unchanged.
+               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_live (
             id INTEGER PRIMARY KEY CHECK (id = 1),
             sha256 TEXT NOT NULL,
             size INTEGER NOT NULL,
             modified_ns INTEGER NOT NULL))"),
-        // Deleting a run would otherwise scan every run for children to detach.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_parent ON runs(parent_run)"),
-        // Only the targets worth a second look: "show not accepted" and "Resubmit Not
-        // Accepted" page through a million-target run without reading the accepted ones.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS targets_not_accepted ON targets(run_id, position) WHERE %1")
-            .arg(TargetVerdicts::notAcceptedCondition()),
-        // Finding the runs to check for a dead process at every opening.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
-    };
+               // Deleting a run would otherwise scan every run for children to detach.
+               QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_parent ON runs(parent_run)"),
+               // Only the targets worth a second look: "show not accepted" and "Resubmit Not
+               // Accepted" page through a million-target run without reading the accepted ones.
+               QStringLiteral("CREATE INDEX IF NOT EXISTS targets_not_accepted ON targets(run_id, position) WHERE %1")
+                   .arg(TargetVerdicts::notAcceptedCondition()),
+               // Finding the runs to check for a dead process at every opening.
+               QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
+           }
+           + indexNowStatements();
 }
 
 // Whether a table that older files have already holds a column.

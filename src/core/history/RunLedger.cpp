@@ -13,7 +13,12 @@ RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database)
 
 Result<qint64> RunLedger::beginRun(const RunStart &run)
 {
-    QSqlQuery insert(m_database->connection());
+    return beginRun(m_database->connection(), run);
+}
+
+Result<qint64> RunLedger::beginRun(const QSqlDatabase &database, const RunStart &run)
+{
+    QSqlQuery insert(database);
     if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO runs
             (started_at, outcome, front_end, kind, parent_run, title, url, email, category, description,
              database_sha256, pages, process_id, process_start)
