@@ -192,6 +192,8 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     }
 
     const qsizetype addressCount = batches.addressCount();
+    if (addressCount == 0)
+        return refuse(QStringLiteral("There are no addresses to announce."));
     QList<AnnouncementLedger::Address> toSend;
     QList<AnnouncementLedger::Address> skipped;
     for (const IndexNowBatch &batch : batches.batches()) {
