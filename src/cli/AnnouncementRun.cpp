@@ -24,7 +24,10 @@ QString batchLine(const IndexNowBatchOutcome &outcome, bool severalEndpoints)
 {
     QString answer = outcome.status != 0 ? QString::number(outcome.status) + QLatin1Char(' ') + outcome.text
                                          : outcome.text;
-    if (outcome.retryIn)
+    if (outcome.outOfTime)
+        answer += QStringLiteral(" Not tried again: the wait of %1 would end after --max-wait.")
+                      .arg(seconds(*outcome.retryIn));
+    else if (outcome.retryIn)
         answer += QStringLiteral(" Attempt %1 of %2; trying again in %3.")
                       .arg(outcome.attempt)
                       .arg(IndexNowRetryPolicy::MaximumAttempts)

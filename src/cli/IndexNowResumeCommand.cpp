@@ -64,7 +64,10 @@ int IndexNowResumeCommand::execute(const QStringList &arguments, const DataLocat
     const qint64 id = parser.positionalArguments().value(0).toLongLong(&ok);
     if (!ok || id < 1)
         return usageError(QStringLiteral("indexnow resume needs the number of an announcement"));
-    const IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
+    // The key location is the announcement's own; only the key may be given.
+    IndexNowSettings settings = IndexNowSettings::read(locations);
+    if (parser.isSet(IndexNowOptions::Key))
+        settings.key = parser.value(IndexNowOptions::Key);
     if (settings.key.isEmpty()) {
         Console::err(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;

@@ -215,11 +215,12 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     }
     if (parser.isSet(DryRunOption)) {
         printPlan(endpoints, batches);
+        const qsizetype requests = batches.batches().size() * endpoints.size();
         Console::err(
-            QStringLiteral("Dry run: %1 would go in %2 requests%3; nothing was sent.\n")
+            QStringLiteral("Dry run: %1 would go in %2%3; nothing was sent.\n")
                 .arg(batches.addressCount() == 1 ? QStringLiteral("1 address")
                                                  : QStringLiteral("%1 addresses").arg(batches.addressCount()))
-                .arg(batches.batches().size() * endpoints.size())
+                .arg(requests == 1 ? QStringLiteral("1 request") : QStringLiteral("%1 requests").arg(requests))
                 .arg(changedOnly ? QStringLiteral(", %1 skipped as unchanged").arg(skipped.size()) : QString()));
         return ExitStatus::Success;
     }

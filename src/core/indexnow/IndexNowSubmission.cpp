@@ -139,6 +139,7 @@ void IndexNowSubmission::onFinished(const TransferOutcome &transfer)
             // The retry would end after the bound: this request and the rest stay unsent.
             m_result.outOfTime = true;
             outcome.retryIn = wait;
+            outcome.outOfTime = true;
             emit batchFinished(outcome);
             finish();
             return;

@@ -34,6 +34,9 @@ struct IndexNowBatchOutcome {
     int attempt = 1;
     // Set when the request is sent again after this long; unset when this answer is its last.
     std::optional<std::chrono::milliseconds> retryIn;
+    // The retry would have ended after the submission's bound: it is not sent, and the request
+    // stays unsent with the rest.
+    bool outOfTime = false;
     QDateTime startedAt;
     double totalMs = 0;
     // The HTTP status; 0 when no answer came, and then transferError says why.
