@@ -1,10 +1,10 @@
-#include "support/HistoryFixture.h"
-#include "support/PlainSql.h"
 #include "core/history/AnnouncementLedger.h"
 #include "core/history/AnnouncementQueries.h"
 #include "core/history/HistorySchema.h"
 #include "core/history/HistoryWriter.h"
 #include "core/history/RunLedger.h"
+#include "support/HistoryFixture.h"
+#include "support/PlainSql.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +71,13 @@ TEST_F(AnnouncementLedgerTest, TheWriterThreadRecordsAnAnnouncementAndItsUnsentA
             return AnnouncementLedger::addAddresses(database, id, {First, Second},
                                                     {{Pages[0], QStringLiteral("2026-01-01")}, {Pages[1], {}}}, false);
         });
-        for (const AnnouncementAttempt &made : {attempt(First, Pages, 500, false), attempt(First, Pages, 202, true),
-                                                attempt(Second, Pages, 429, false)})
+        for (const AnnouncementAttempt &made :
+             {attempt(First, Pages, 500, false), attempt(First, Pages, 202, true), attempt(Second, Pages, 429, false)})
             writer.post([id, made](const QSqlDatabase &database) {
                 return AnnouncementLedger::recordAttempt(database, id, made);
             });
-        writer.post([id](const QSqlDatabase &database) {
-            return AnnouncementLedger::end(database, id, RunOutcome::Stopped);
-        });
+        writer.post(
+            [id](const QSqlDatabase &database) { return AnnouncementLedger::end(database, id, RunOutcome::Stopped); });
         ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
         EXPECT_FALSE(writer.takeReports().failure);
     }
