@@ -1,7 +1,9 @@
 #include "core/history/AnnouncementLedger.h"
 
+#include "core/history/AnnouncementColumns.h"
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
+#include "core/history/HistoryValue.h"
 #include "core/history/ProcessIdentity.h"
 
 #include <QSqlQuery>
@@ -14,33 +16,25 @@ QString stateAfter(const AnnouncementAttempt &attempt)
 {
     if (attempt.accepted)
         return QStringLiteral("accepted");
-    return attempt.httpStatus != 0 ? QStringLiteral("refused") : QStringLiteral("failed");
+    return attempt.httpStatus ? QStringLiteral("refused") : QStringLiteral("failed");
 }
 
 } // namespace
 
 Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &start)
 {
+    const HistoryTable<AnnouncementRecord> &announcements = AnnouncementColumns::announcements();
     QSqlQuery insert(database);
-    if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO indexnow_announcements
-            (started_at, outcome, front_end, source, run_id, source_name, key_location, addresses, skipped,
-             process_id, process_start)
-            VALUES (?, 'running', ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
+    if (auto refused = HistorySql::prepare(
+            insert, announcements.insertStatement({QStringLiteral("process_id"), QStringLiteral("process_start")})))
         return Result<qint64>::failure(*refused);
+    AnnouncementRecord record;
+    record.startedAt = QDateTime::currentDateTimeUtc();
+    record.start = start;
     const qint64 processId = ProcessIdentity::currentId();
-    for (const QVariant &value : {
-             QVariant(HistoryTime::now()),
-             QVariant(RunVocabulary::text(start.frontEnd)),
-             QVariant(AnnouncementVocabulary::text(start.source)),
-             HistorySql::valueOrNull(start.runId),
-             HistorySql::textOrNull(start.sourceName),
-             HistorySql::textOrNull(start.keyLocation),
-             QVariant(start.addresses),
-             QVariant(start.skipped),
-             QVariant(processId),
-             QVariant(ProcessIdentity::startOf(processId)),
-         })
-        insert.addBindValue(value);
+    insert.bindValue(0, processId);
+    insert.bindValue(1, ProcessIdentity::startOf(processId));
+    announcements.bindRecord(insert, record, 2);
     if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the start of the announcement")))
         return Result<qint64>::failure(*refused);
     return insert.lastInsertId().toLongLong();
@@ -49,19 +43,22 @@ Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &star
 Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
                      const QList<Address> &addresses, bool skipped)
 {
+    const HistoryTable<AnnouncedAddress> &table = AnnouncementColumns::addresses();
     QSqlQuery insert(database);
-    if (auto refused = HistorySql::prepare(
-            insert, QStringLiteral("INSERT OR IGNORE INTO indexnow_addresses (announcement_id, endpoint, address, "
-                                   "lastmod, state) VALUES (?, ?, ?, ?, ?)")))
+    // An address listed twice is announced, and kept, once.
+    QString statement = table.insertStatement({QStringLiteral("announcement_id")});
+    statement.replace(QStringLiteral("INSERT INTO"), QStringLiteral("INSERT OR IGNORE INTO"));
+    if (auto refused = HistorySql::prepare(insert, statement))
         return refused;
-    const QString state = skipped ? QStringLiteral("skipped") : QStringLiteral("unsent");
+    AnnouncedAddress row;
+    row.state = skipped ? QStringLiteral("skipped") : QStringLiteral("unsent");
     for (const QString &endpoint : endpoints) {
+        row.endpoint = endpoint;
         for (const Address &address : addresses) {
+            row.address = address.address;
+            row.lastmod = address.lastmod;
             insert.bindValue(0, announcement);
-            insert.bindValue(1, endpoint);
-            insert.bindValue(2, address.address);
-            insert.bindValue(3, HistorySql::textOrNull(address.lastmod));
-            insert.bindValue(4, state);
+            table.bindRecord(insert, row, 1);
             if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the announced addresses")))
                 return refused;
         }
@@ -71,26 +68,12 @@ Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QS
 
 Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt)
 {
+    const HistoryTable<AnnouncementAttempt> &requests = AnnouncementColumns::requests();
     QSqlQuery request(database);
-    if (auto refused = HistorySql::prepare(request, QStringLiteral(R"(INSERT INTO indexnow_requests
-            (announcement_id, endpoint, host, addresses, attempt, http_status, reason, transfer_error,
-             retry_after, started_at, total_ms)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
+    if (auto refused = HistorySql::prepare(request, requests.insertStatement({QStringLiteral("announcement_id")})))
         return refused;
-    for (const QVariant &value : {
-             QVariant(announcement),
-             QVariant(attempt.endpoint),
-             QVariant(attempt.host),
-             QVariant(attempt.addresses),
-             QVariant(attempt.attempt),
-             attempt.httpStatus != 0 ? QVariant(attempt.httpStatus) : QVariant(),
-             HistorySql::textOrNull(attempt.reason),
-             HistorySql::textOrNull(attempt.transferError),
-             HistorySql::textOrNull(attempt.retryAfter),
-             QVariant(HistoryTime::text(attempt.startedAt)),
-             QVariant(attempt.totalMs),
-         })
-        request.addBindValue(value);
+    request.bindValue(0, announcement);
+    requests.bindRecord(request, attempt, 1);
     if (auto refused = HistorySql::exec(request, QStringLiteral("Cannot record an IndexNow request")))
         return refused;
 
@@ -105,7 +88,7 @@ Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const A
         return refused;
     const QString answeredAt = HistoryTime::now();
     const QString state = stateAfter(attempt);
-    const QVariant status = attempt.httpStatus != 0 ? QVariant(attempt.httpStatus) : QVariant();
+    const QVariant status = HistoryValue::of(attempt.httpStatus);
     for (const QByteArray &line : attempt.urlLines.split('\n')) {
         if (line.isEmpty())
             continue;

@@ -13,4 +13,14 @@ QString text(AnnouncementSource source)
     return {};
 }
 
+std::optional<AnnouncementSource> sourceFromText(const QString &text)
+{
+    for (const AnnouncementSource source : {AnnouncementSource::Addresses, AnnouncementSource::File,
+                                            AnnouncementSource::Sitemap, AnnouncementSource::AfterRun}) {
+        if (AnnouncementVocabulary::text(source) == text)
+            return source;
+    }
+    return std::nullopt;
+}
+
 } // namespace AnnouncementVocabulary

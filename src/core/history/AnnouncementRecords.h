@@ -20,6 +20,7 @@ enum class AnnouncementSource {
 
 namespace AnnouncementVocabulary {
 QString text(AnnouncementSource source);
+std::optional<AnnouncementSource> sourceFromText(const QString &text);
 } // namespace AnnouncementVocabulary
 
 // What the ledger keeps about an announcement from its beginning.
@@ -36,16 +37,28 @@ struct AnnouncementStart {
     qint64 skipped = 0;
 };
 
-// One attempt of one request, as the ledger keeps it, with the addresses it carried.
+// An announcement's row in indexnow_announcements.
+struct AnnouncementRecord {
+    qint64 id = 0;
+    QDateTime startedAt;
+    // Invalid while it runs.
+    QDateTime endedAt;
+    RunOutcome outcome = RunOutcome::Running;
+    AnnouncementStart start;
+};
+
+// One attempt of one request, as the ledger keeps it (a row of indexnow_requests), with the
+// addresses it carried.
 struct AnnouncementAttempt {
+    qint64 id = 0;
     QString endpoint;
     QString host;
     // Each address followed by a line feed.
     QByteArray urlLines;
     qint64 addresses = 0;
     int attempt = 1;
-    // 0 when no answer came.
-    int httpStatus = 0;
+    // Unset when no answer came.
+    std::optional<int> httpStatus;
     QString reason;
     QString transferError;
     QString retryAfter;
@@ -54,4 +67,17 @@ struct AnnouncementAttempt {
     // The request's last answer: the addresses take their final state from it.
     bool final = true;
     bool accepted = false;
+};
+
+// One address for one service in an announcement: a row of indexnow_addresses.
+struct AnnouncedAddress {
+    QString endpoint;
+    QString address;
+    // The sitemap's lastmod as written; empty when it gave none.
+    QString lastmod;
+    // 'unsent', 'accepted', 'refused', 'failed' or 'skipped'.
+    QString state;
+    std::optional<int> httpStatus;
+    int attempts = 0;
+    QDateTime answeredAt;
 };

@@ -1,6 +1,10 @@
 #include "core/history/HistorySchema.h"
 
+#include "core/history/AnnouncementColumns.h"
+#include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
+#include "core/history/RunColumns.h"
+#include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"
 
 #include <QSqlQuery>
@@ -10,50 +14,37 @@ namespace HistorySchema {
 
 namespace {
 
-// Added in version 4: the IndexNow ledger, what was announced where and how each service
-// answered.
-QStringList indexNowStatements()
+QStringList statements()
 {
     return {
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_announcements (
-            id INTEGER PRIMARY KEY,
-            started_at TEXT NOT NULL,
-            ended_at TEXT,
-            outcome TEXT NOT NULL DEFAULT 'running'
-                CHECK (outcome IN ('running', 'completed', 'stopped', 'interrupted')),
-            front_end TEXT NOT NULL CHECK (front_end IN ('window', 'command line')),
-            source TEXT NOT NULL CHECK (source IN ('addresses', 'file', 'sitemap', 'after run')),
-            run_id INTEGER REFERENCES runs(id) ON DELETE SET NULL,
-            source_name TEXT,
-            key_location TEXT,
-            addresses INTEGER NOT NULL,
-            skipped INTEGER NOT NULL DEFAULT 0,
-            process_id INTEGER,
-            process_start TEXT))"),
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_requests (
-            id INTEGER PRIMARY KEY,
-            announcement_id INTEGER NOT NULL REFERENCES indexnow_announcements(id) ON DELETE CASCADE,
-            endpoint TEXT NOT NULL,
-            host TEXT NOT NULL,
-            addresses INTEGER NOT NULL,
-            attempt INTEGER NOT NULL CHECK (attempt >= 1),
-            http_status INTEGER,
-            reason TEXT,
-            transfer_error TEXT,
-            retry_after TEXT,
-            started_at TEXT NOT NULL,
-            total_ms REAL))"),
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_addresses (
-            announcement_id INTEGER NOT NULL REFERENCES indexnow_announcements(id) ON DELETE CASCADE,
-            endpoint TEXT NOT NULL,
-            address TEXT NOT NULL,
-            lastmod TEXT,
-            state TEXT NOT NULL DEFAULT 'unsent'
-                CHECK (state IN ('unsent', 'accepted', 'refused', 'failed', 'skipped')),
-            http_status INTEGER,
-            attempts INTEGER NOT NULL DEFAULT 0,
-            answered_at TEXT,
-            PRIMARY KEY (announcement_id, endpoint, address)) WITHOUT ROWID)"),
+        RunColumns::table().createStatement(),
+        TargetColumns::table().createStatement(),
+        // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
+        DatabaseVersionColumns::table().createStatement(),
+        // Naming a version by its digest, and finding whether bytes are known already.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
+        // Retention removes rows that a later version names as its parent.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_parent ON database_versions(parent)"),
+        // What lot.vl held when the program last looked, so that opening the versions does not
+        // read and hash a file of tens of megabytes when its size and time are unchanged.
+        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_live (
+            id INTEGER PRIMARY KEY CHECK (id = 1),
+            sha256 TEXT NOT NULL,
+            size INTEGER NOT NULL,
+            modified_ns INTEGER NOT NULL))"),
+        // Deleting a run would otherwise scan every run for children to detach.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_parent ON runs(parent_run)"),
+        // Only the targets worth a second look: "show not accepted" and "Resubmit Not
+        // Accepted" page through a million-target run without reading the accepted ones.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS targets_not_accepted ON targets(run_id, position) WHERE %1")
+            .arg(TargetVerdicts::notAcceptedCondition()),
+        // Finding the runs to check for a dead process at every opening.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
+        // Added in version 4: the IndexNow ledger, what was announced where and how each
+        // service answered.
+        AnnouncementColumns::announcements().createStatement(),
+        AnnouncementColumns::requests().createStatement(),
+        AnnouncementColumns::addresses().createStatement(),
         QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_requests_by_announcement "
                        "ON indexnow_requests(announcement_id)"),
         // "Only new and changed pages" asks, for every address, when a service last took it.
@@ -65,86 +56,6 @@ QStringList indexNowStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_running ON indexnow_announcements(id) "
                        "WHERE outcome = 'running'"),
     };
-}
-
-QStringList statements()
-{
-    return QStringList{
-               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS runs (
-            id INTEGER PRIMARY KEY,
-            started_at TEXT NOT NULL,
-            ended_at TEXT,
-            outcome TEXT NOT NULL DEFAULT 'running'
-                CHECK (outcome IN ('running', 'completed', 'stopped', 'interrupted')),
-            front_end TEXT NOT NULL CHECK (front_end IN ('window', 'command line')),
-            kind TEXT NOT NULL CHECK (kind IN ('all', 'not accepted', 'resume')),
-            parent_run INTEGER REFERENCES runs(id) ON DELETE SET NULL,
-            title TEXT NOT NULL,
-            url TEXT NOT NULL,
-            email TEXT NOT NULL,
-            category TEXT NOT NULL,
-            description TEXT NOT NULL,
-            database_sha256 TEXT,
-            pages INTEGER NOT NULL,
-            accepted INTEGER NOT NULL DEFAULT 0,
-            refused INTEGER NOT NULL DEFAULT 0,
-            failed INTEGER NOT NULL DEFAULT 0,
-            search_engines_status INTEGER,
-            search_engines_error TEXT,
-            indexnow_status INTEGER,
-            indexnow_error TEXT,
-            process_id INTEGER,
-            process_start TEXT))"),
-               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS targets (
-            run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
-            position INTEGER NOT NULL CHECK (position >= 1),
-            address TEXT NOT NULL,
-            state INTEGER CHECK (state IN (11, 12)),
-            http_status INTEGER,
-            error TEXT,
-            started_at TEXT,
-            name_lookup_ms REAL,
-            connect_ms REAL,
-            tls_ms REAL,
-            first_byte_ms REAL,
-            total_ms REAL,
-            bytes_received INTEGER,
-            answer_excerpt TEXT,
-            PRIMARY KEY (run_id, position)))"),
-               // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
-               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_versions (
-            id INTEGER PRIMARY KEY,
-            sha256 TEXT NOT NULL,
-            saved_at TEXT NOT NULL,
-            source TEXT NOT NULL
-                CHECK (source IN ('download', 'found', 'restored', 'pruned', 'imported')),
-            pages INTEGER NOT NULL,
-            web_addresses INTEGER NOT NULL,
-            parent INTEGER REFERENCES database_versions(id) ON DELETE SET NULL,
-            added INTEGER NOT NULL,
-            removed INTEGER NOT NULL,
-            became_live_at TEXT))"),
-               // Naming a version by its digest, and finding whether bytes are known already.
-               QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
-               // Retention removes rows that a later version names as its parent.
-               QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_parent ON database_versions(parent)"),
-               // What lot.vl held when the program last looked, so that opening the versions does not
-               // read and hash a file of tens of megabytes when its size and time are unchanged.
-               QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_live (
-            id INTEGER PRIMARY KEY CHECK (id = 1),
-            sha256 TEXT NOT NULL,
-            size INTEGER NOT NULL,
-            modified_ns INTEGER NOT NULL))"),
-               // Deleting a run would otherwise scan every run for children to detach.
-               QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_parent ON runs(parent_run)"),
-               // Only the targets worth a second look: "show not accepted" and "Resubmit Not
-               // Accepted" page through a million-target run without reading the accepted ones.
-               QStringLiteral("CREATE INDEX IF NOT EXISTS targets_not_accepted ON targets(run_id, position) WHERE %1")
-                   .arg(TargetVerdicts::notAcceptedCondition()),
-               // Finding the runs to check for a dead process at every opening.
-               QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
-           }
-           + indexNowStatements();
 }
 
 // Whether a table that older files have already holds a column.
@@ -169,14 +80,15 @@ std::optional<bool> hasColumn(const QSqlDatabase &database, const QString &table
 Failure addBecameLiveAt(const QSqlDatabase &database)
 {
     QString reason;
-    const auto present = hasColumn(database, QStringLiteral("database_versions"), QStringLiteral("became_live_at"),
-                                   reason);
+    const HistoryTable<DatabaseVersion> &versions = DatabaseVersionColumns::table();
+    const QString column = QStringLiteral("became_live_at");
+    const auto present = hasColumn(database, versions.name(), column, reason);
     if (!present)
         return reason;
     if (*present)
         return std::nullopt;
-    if (auto refused = HistorySql::exec(database,
-                                        QStringLiteral("ALTER TABLE database_versions ADD COLUMN became_live_at TEXT")))
+    if (auto refused = HistorySql::exec(database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                      .arg(versions.name(), column, versions.declarationOf(column))))
         return refused;
     return HistorySql::exec(database, QStringLiteral("UPDATE database_versions SET became_live_at = saved_at"));
 }
@@ -186,13 +98,16 @@ Failure addBecameLiveAt(const QSqlDatabase &database)
 Failure addUnrecordedTargetsColumn(const QSqlDatabase &database)
 {
     QString reason;
-    const auto present = hasColumn(database, QStringLiteral("runs"), QStringLiteral("unrecorded_targets"), reason);
+    const HistoryTable<RunRecord> &runs = RunColumns::table();
+    const QString column = QStringLiteral("unrecorded_targets");
+    const auto present = hasColumn(database, runs.name(), column, reason);
     if (!present)
         return reason;
     if (*present)
         return std::nullopt;
     return HistorySql::exec(
-        database, QStringLiteral("ALTER TABLE runs ADD COLUMN unrecorded_targets INTEGER NOT NULL DEFAULT 0"));
+        database,
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(runs.name(), column, runs.declarationOf(column)));
 }
 
 } // namespace

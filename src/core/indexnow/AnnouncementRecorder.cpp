@@ -48,7 +48,8 @@ void AnnouncementRecorder::record(const IndexNowBatchOutcome &outcome)
     attempt.urlLines = outcome.urlLines;
     attempt.addresses = outcome.urlCount;
     attempt.attempt = outcome.attempt;
-    attempt.httpStatus = outcome.status;
+    if (outcome.status != 0)
+        attempt.httpStatus = outcome.status;
     attempt.reason = outcome.reasonPhrase;
     attempt.transferError = outcome.transferError;
     attempt.retryAfter = outcome.retryAfter;

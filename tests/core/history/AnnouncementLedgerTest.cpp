@@ -6,6 +6,8 @@
 #include "support/HistoryFixture.h"
 #include "support/PlainSql.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,56 @@ protected:
 const QString First = QStringLiteral("https://one.example/indexnow");
 const QString Second = QStringLiteral("https://two.example/indexnow");
 const QStringList Pages{QStringLiteral("https://example.com/a"), QStringLiteral("https://example.com/b")};
+
+// The tables are an interface read with sqlite3: their columns, types, defaults and keys.
+TEST_F(AnnouncementLedgerTest, TheLedgerTablesHaveTheirDocumentedShape)
+{
+    ASSERT_TRUE(openHistory());
+    const PlainSql sql(historyPath());
+    const auto columnsOf = [&sql](const QString &table) {
+        QStringList columns;
+        for (const QVariantMap &column : sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            columns.append(QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(column.value("name").toString(), column.value("type").toString(),
+                                    column.value("notnull").toString(),
+                                    column.value("dflt_value").isNull() ? QStringLiteral("-")
+                                                                        : column.value("dflt_value").toString(),
+                                    column.value("pk").toString()));
+        }
+        return columns;
+    };
+    EXPECT_EQ(
+        columnsOf("indexnow_announcements"),
+        (QStringList{"id INTEGER 0 - 1", "started_at TEXT 1 - 0", "ended_at TEXT 0 - 0", "outcome TEXT 1 'running' 0",
+                     "front_end TEXT 1 - 0", "source TEXT 1 - 0", "run_id INTEGER 0 - 0", "source_name TEXT 0 - 0",
+                     "key_location TEXT 0 - 0", "addresses INTEGER 1 - 0", "skipped INTEGER 1 0 0",
+                     "process_id INTEGER 0 - 0", "process_start TEXT 0 - 0"}));
+    EXPECT_EQ(columnsOf("indexnow_requests"),
+              (QStringList{"id INTEGER 0 - 1", "announcement_id INTEGER 1 - 0", "endpoint TEXT 1 - 0",
+                           "host TEXT 1 - 0", "addresses INTEGER 1 - 0", "attempt INTEGER 1 - 0",
+                           "http_status INTEGER 0 - 0", "reason TEXT 0 - 0", "transfer_error TEXT 0 - 0",
+                           "retry_after TEXT 0 - 0", "started_at TEXT 1 - 0", "total_ms REAL 0 - 0"}));
+    EXPECT_EQ(columnsOf("indexnow_addresses"),
+              (QStringList{"announcement_id INTEGER 1 - 1", "endpoint TEXT 1 - 2", "address TEXT 1 - 3",
+                           "lastmod TEXT 0 - 0", "state TEXT 1 'unsent' 0", "http_status INTEGER 0 - 0",
+                           "attempts INTEGER 1 0 0", "answered_at TEXT 0 - 0"}));
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checks"));
+        database.setDatabaseName(historyPath());
+        ASSERT_TRUE(database.open());
+        for (const char *refused : {
+                 "INSERT INTO indexnow_announcements (started_at, front_end, source, addresses) "
+                 "VALUES ('t', 'window', 'rss', 1)",
+                 "INSERT INTO indexnow_addresses (announcement_id, endpoint, address, state) "
+                 "VALUES (1, 'e', 'a', 'lost')",
+             }) {
+            QSqlQuery insert(database);
+            EXPECT_FALSE(insert.exec(QString::fromLatin1(refused))) << refused;
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("checks"));
+}
 
 // A file written by the version before the ledger gains its tables in place and keeps its runs.
 TEST_F(AnnouncementLedgerTest, AnOlderHistoryGainsTheLedgerInPlace)
