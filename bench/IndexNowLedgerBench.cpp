@@ -98,6 +98,8 @@ std::pair<qint64, qint64> announce(const SandboxServer &server, AnnouncementReco
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Each figure goes out as soon as it is known, also into a pipe: the whole takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir folder;
     const QString history = folder.path() + QStringLiteral("/history.sqlite");
     SandboxServer server;

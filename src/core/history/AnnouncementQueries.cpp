@@ -3,6 +3,8 @@
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
 
+#include <QSqlQuery>
+
 namespace AnnouncementQueries {
 
 Result<std::optional<Announcement>> announcement(const QSqlDatabase &database, qint64 id)
@@ -78,26 +80,28 @@ LastAcceptance::LastAcceptance(const QSqlDatabase &database, QStringList endpoin
 
 Result<QDateTime> LastAcceptance::of(const QString &address)
 {
-    if (!m_query) {
-        m_query.emplace(m_database);
+    if (!m_loaded) {
+        // One pass over the acceptances of these services (the partial index holds exactly
+        // them) costs far less than one statement per address of a large sitemap.
+        QSqlQuery query(m_database);
+        query.setForwardOnly(true);
+        QStringList marks;
+        for (qsizetype i = 0; i < m_endpoints.size(); ++i)
+            marks.append(QStringLiteral("?"));
         if (auto refused = HistorySql::prepare(
-                *m_query, QStringLiteral("SELECT MAX(answered_at) FROM indexnow_addresses "
-                                         "WHERE address = ? AND endpoint = ? AND state = 'accepted'"))) {
-            m_query.reset();
+                query, QStringLiteral("SELECT address, MAX(answered_at) FROM indexnow_addresses "
+                                      "WHERE state = 'accepted' AND endpoint IN (%1) GROUP BY address")
+                           .arg(marks.join(QStringLiteral(", ")))))
             return Result<QDateTime>::failure(*refused);
-        }
-    }
-    QString latest;
-    for (const QString &endpoint : m_endpoints) {
-        m_query->bindValue(0, address);
-        m_query->bindValue(1, endpoint);
-        if (auto refused = HistorySql::exec(*m_query, QStringLiteral("Cannot read when an address was accepted")))
+        for (const QString &endpoint : m_endpoints)
+            query.addBindValue(endpoint);
+        if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read when the addresses were accepted")))
             return Result<QDateTime>::failure(*refused);
-        if (m_query->next())
-            latest = std::max(latest, m_query->value(0).toString());
-        m_query->finish();
+        while (query.next())
+            m_accepted.insert(query.value(0).toString(), query.value(1).toString());
+        m_loaded = true;
     }
-    return HistoryTime::fromText(latest);
+    return HistoryTime::fromText(m_accepted.value(address));
 }
 
 } // namespace AnnouncementQueries

@@ -3,9 +3,9 @@
 #include "core/base/Result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -56,7 +56,9 @@ public:
 private:
     QSqlDatabase m_database;
     QStringList m_endpoints;
-    std::optional<QSqlQuery> m_query;
+    // Address to its last answered_at, read at the first question.
+    QHash<QString, QString> m_accepted;
+    bool m_loaded = false;
 };
 
 } // namespace AnnouncementQueries
