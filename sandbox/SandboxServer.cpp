@@ -221,7 +221,7 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         m_requests.push_back(record);
     }
 
-    const Fault fault = faultFor(record.path);
+    const Fault fault = takeFault(record.path);
     if (!pause(fault.delay) || (fault.hang && !pause(std::chrono::milliseconds::max()))) {
         response.status = 503;
         response.set_content("The sandbox is stopping.", "text/plain");
@@ -323,7 +323,8 @@ SandboxServer::Answer SandboxServer::answerPost(const Request &request)
 {
     const std::string &path = request.path;
     const std::string &body = request.body;
-    if (path == IndexNowPath) {
+    // Further services at /indexnow/NAME, for announcements to several at once.
+    if (path == IndexNowPath || path.starts_with(std::string(IndexNowPath) + "/")) {
         SandboxIndexNow::Answer result = m_indexNow.handle(request.header("Content-Type"), body);
         return Answer{result.status, "text/plain; charset=utf-8", std::move(result.message), {}};
     }
@@ -418,14 +419,18 @@ std::string SandboxServer::submissionsPage() const
     return SandboxPages::document("Submissions", body);
 }
 
-SandboxServer::Fault SandboxServer::faultFor(const std::string &path) const
+SandboxServer::Fault SandboxServer::takeFault(const std::string &path)
 {
     std::lock_guard lock(m_mutex);
-    if (const auto fault = m_faults.find(path); fault != m_faults.end())
-        return fault->second;
-    if (const auto fault = m_faults.find(std::string()); fault != m_faults.end())
-        return fault->second;
-    return {};
+    auto fault = m_faults.find(path);
+    if (fault == m_faults.end())
+        fault = m_faults.find(std::string());
+    if (fault == m_faults.end())
+        return {};
+    const Fault taken = fault->second;
+    if (taken.times > 0 && --fault->second.times == 0)
+        m_faults.erase(fault);
+    return taken;
 }
 
 bool SandboxServer::pause(std::chrono::milliseconds duration)

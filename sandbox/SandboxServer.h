@@ -81,6 +81,9 @@ public:
         // usual answer: none of it is held in memory, so far more than fits can be sent.
         // Its length is announced unless chunked is set too.
         std::size_t generatedBytes = 0;
+        // Misbehave for only this many requests, then answer as usual again; 0: for every one.
+        // "500 twice, then the real answer" is {.status = 500, .times = 2}.
+        int times = 0;
     };
 
     SandboxServer();
@@ -134,7 +137,8 @@ private:
     std::string ffaPage(int page) const;
     std::string submissionsPage() const;
     int ffaPageNumber(const std::string &path, std::string_view suffix) const;
-    Fault faultFor(const std::string &path) const;
+    // The fault for the request, counting it against the fault's times.
+    Fault takeFault(const std::string &path);
     // Waits until the time has passed or the server stops; false when it stops.
     bool pause(std::chrono::milliseconds duration);
     void provideGenerated(httplib::Response &response, std::size_t bytes, bool chunked, std::size_t index);

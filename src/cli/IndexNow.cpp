@@ -2,6 +2,8 @@
 
 #include "cli/IndexNowCheckCommand.h"
 #include "cli/IndexNowKeyCommand.h"
+#include "cli/IndexNowResumeCommand.h"
+#include "cli/IndexNowStatusCommand.h"
 #include "cli/IndexNowSubmitCommand.h"
 
 namespace {
@@ -12,6 +14,8 @@ std::vector<std::unique_ptr<Command>> members()
     list.push_back(std::make_unique<IndexNowKeyCommand>());
     list.push_back(std::make_unique<IndexNowCheckCommand>());
     list.push_back(std::make_unique<IndexNowSubmitCommand>());
+    list.push_back(std::make_unique<IndexNowResumeCommand>());
+    list.push_back(std::make_unique<IndexNowStatusCommand>());
     return list;
 }
 

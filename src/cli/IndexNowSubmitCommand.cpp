@@ -1,17 +1,20 @@
 #include "cli/IndexNowSubmitCommand.h"
 
 #include "cli/AddressFile.h"
+#include "cli/AnnouncementRun.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/IndexNowOptions.h"
 #include "cli/JsonLine.h"
 #include "cli/SignalPipe.h"
+#include "core/indexnow/AnnouncementRecorder.h"
 #include "core/indexnow/IndexNowAddress.h"
+#include "core/indexnow/IndexNowPlan.h"
 #include "core/indexnow/IndexNowSubmission.h"
 #include "core/indexnow/SitemapCollector.h"
 #include "core/net/Inet.h"
 
-#include <QEventLoop>
+#include <QHash>
 
 #include <chrono>
 #include <utility>
@@ -30,8 +33,15 @@ const QCommandLineOption SitemapTimeoutOption(QStringLiteral("sitemap-timeout"),
                                               QStringLiteral("SECONDS"));
 
 const QCommandLineOption EndpointOption(QStringLiteral("endpoint"),
-                                        QStringLiteral("Use this IndexNow service instead of the stored one."),
+                                        QStringLiteral("The IndexNow service; give it again for several."),
                                         QStringLiteral("URL"));
+const QCommandLineOption ChangedOption(QStringLiteral("changed"),
+                                       QStringLiteral("Only addresses no service took yet, or changed since."));
+const QCommandLineOption DryRunOption(QStringLiteral("dry-run"),
+                                      QStringLiteral("Print what would be sent; send nothing."));
+const QCommandLineOption MaxWaitOption(QStringLiteral("max-wait"),
+                                       QStringLiteral("Stop instead of retrying past SECONDS in all (600)."),
+                                       QStringLiteral("SECONDS"));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("One JSON object per request on standard output, then one for "
                                                    "the submission."));
@@ -50,33 +60,29 @@ std::optional<std::chrono::seconds> sitemapTimeLimit(const QCommandLineParser &p
     return std::chrono::seconds(seconds);
 }
 
-QString batchLine(const IndexNowBatchOutcome &outcome)
+std::optional<std::chrono::seconds> maxWait(const QCommandLineParser &parser, std::chrono::seconds stored)
 {
-    const QString answer = outcome.status != 0 ? QString::number(outcome.status) + QLatin1Char(' ') + outcome.text
-                                               : outcome.text;
-    return QStringLiteral("%1/%2 %4 (%3 %5): %6\n")
-        .arg(outcome.index + 1)
-        .arg(outcome.batchCount)
-        .arg(outcome.urlCount)
-        .arg(outcome.host, outcome.urlCount == 1 ? QStringLiteral("address") : QStringLiteral("addresses"), answer);
+    if (!parser.isSet(MaxWaitOption))
+        return stored;
+    bool ok = false;
+    const qint64 seconds = parser.value(MaxWaitOption).toLongLong(&ok);
+    if (!ok || seconds < 1 || seconds > MaximumSitemapSeconds)
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
 }
 
-QString batchJson(const IndexNowBatchOutcome &outcome)
+// What a dry run would send: per service and host, a heading and one address a line.
+void printPlan(const QStringList &endpoints, const IndexNowBatches &batches)
 {
-    const auto textOrNull = [](const QString &text) {
-        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-    };
-    return JsonLine()
-        .add(QStringLiteral("batch"), qint64(outcome.index + 1))
-        .add(QStringLiteral("batches"), qint64(outcome.batchCount))
-        .add(QStringLiteral("host"), outcome.host)
-        .add(QStringLiteral("addresses"), qint64(outcome.urlCount))
-        .add(QStringLiteral("http_status"),
-             outcome.status != 0 ? QJsonValue(outcome.status) : QJsonValue(QJsonValue::Null))
-        .add(QStringLiteral("retry_after"), textOrNull(outcome.retryAfter))
-        .add(QStringLiteral("error"), textOrNull(outcome.transferError))
-        .add(QStringLiteral("text"), outcome.text)
-        .text();
+    for (const QString &endpoint : endpoints) {
+        for (const IndexNowBatch &batch : batches.batches()) {
+            Console::out(QStringLiteral("# %1 %2 (%3)\n")
+                             .arg(endpoint, batch.host)
+                             .arg(batch.urlCount == 1 ? QStringLiteral("1 address")
+                                                      : QStringLiteral("%1 addresses").arg(batch.urlCount)));
+            Console::out(QString::fromUtf8(batch.urlLines));
+        }
+    }
 }
 
 } // namespace
@@ -101,7 +107,7 @@ QStringList IndexNowSubmitCommand::examples() const
 QList<QCommandLineOption> IndexNowSubmitCommand::options() const
 {
     return {FromFileOption, SitemapOption, SitemapTimeoutOption, IndexNowOptions::Key, IndexNowOptions::KeyLocation,
-            EndpointOption, JsonOption};
+            EndpointOption, ChangedOption, DryRunOption,         MaxWaitOption,        JsonOption};
 }
 
 int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocations &locations)
@@ -115,7 +121,6 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
         return usageError(QStringLiteral("indexnow submit needs addresses, --from-file FILE or --sitemap URL"));
     if (sources > 1)
         return usageError(QStringLiteral("give addresses, --from-file FILE or --sitemap URL, only one of them"));
-    const bool json = parser.isSet(JsonOption);
     const std::optional<std::chrono::seconds> sitemapLimit = sitemapTimeLimit(parser);
     if (!sitemapLimit)
         return usageError(QStringLiteral("not a number of seconds from 1 to %1: %2")
@@ -124,18 +129,25 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
 
     // Everything that can be refused is refused before the first byte goes out, the sitemap's
     // request included.
-    IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
-    if (parser.isSet(EndpointOption))
-        settings.endpoint = parser.value(EndpointOption);
+    const IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
+    QStringList endpoints = parser.isSet(EndpointOption) ? parser.values(EndpointOption) : settings.endpoints();
+    const std::optional<std::chrono::seconds> waitLimit = maxWait(parser, settings.maxWait);
+    if (!waitLimit)
+        return usageError(QStringLiteral("not a number of seconds from 1 to %1: %2")
+                              .arg(MaximumSitemapSeconds)
+                              .arg(parser.value(MaxWaitOption)));
     if (settings.key.isEmpty()) {
         Console::error(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
     }
-    if (const auto problem = IndexNowSubmission::settingsProblem(
-            {settings.endpoint, settings.key, settings.keyLocation, {}})) {
+    if (const auto problem = IndexNowSubmission::settingsProblem({endpoints, settings.key, settings.keyLocation, {}})) {
         Console::error(Console::lowerFirst(*problem));
         return ExitStatus::Usage;
     }
+    // As the ledger keeps them, so that "only what changed" finds them again.
+    for (QString &endpoint : endpoints)
+        endpoint = IndexNowAddress::check(endpoint).text();
+    endpoints.removeDuplicates();
     IndexNowBatches batches(settings.key, settings.keyLocation);
     const auto refuse = [](const QString &problem) {
         Console::error(Console::lowerFirst(problem));
@@ -158,21 +170,16 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     Inet sitemapTransfer;
     SitemapCollector collector(sitemapTransfer, TransferSettings::read(locations));
     bool collecting = false;
-    IndexNowSubmission submission(TransferSettings::read(locations));
-
-    // As for submit: the first signal lets the request out get its answer and sends nothing
-    // after it; a second one gives that request up at once. While the sitemap is read, the
-    // first one gives up reading.
+    // While the sitemap is read, the first signal gives up reading; AnnouncementRun handles
+    // those that come while the requests go out.
     SignalPipe signalPipe({SIGINT, SIGTERM});
-    int signalsReceived = 0;
     QObject::connect(&signalPipe, &SignalPipe::received, [&](int) {
-        ++signalsReceived;
         if (collecting)
             collector.stop();
-        else if (signalsReceived > 1)
-            submission.stop();
     });
 
+    // The sitemap's lastmod of each address, as sent.
+    QHash<QString, QString> lastModified;
     if (parser.isSet(SitemapOption)) {
         collecting = true;
         SitemapCollector::Result collected = collector.collect(sitemap.text(), *sitemapLimit);
@@ -187,55 +194,73 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
             Console::error(Console::lowerFirst(collected.error));
             return ExitStatus::Failure;
         }
-        for (const QString &address : std::exchange(collected.addresses, {})) {
+        for (qsizetype i = 0; i < collected.addresses.size(); ++i) {
+            const QString &address = collected.addresses[i];
             if (const auto problem = batches.add(address))
                 return refuse(*problem);
+            if (const QString &changed = collected.lastModified.value(i); !changed.isEmpty())
+                lastModified.insert(IndexNowAddress::check(address).text(), changed);
         }
+        collected = {};
     }
 
-    QEventLoop loop;
-    std::optional<IndexNowResult> result;
-    QObject::connect(&submission, &IndexNowSubmission::batchFinished, [&](const IndexNowBatchOutcome &outcome) {
-        if (json)
-            Console::data(batchJson(outcome));
-        else
-            Console::out(batchLine(outcome));
-        if (signalsReceived > 0)
-            submission.stop();
-    });
-    QObject::connect(&submission, &IndexNowSubmission::finished, [&](const IndexNowResult &ended) {
-        result = ended;
-        loop.quit();
-    });
     const qsizetype addressCount = batches.addressCount();
-    if (const auto problem = submission.start(settings.endpoint, std::move(batches)))
-        return refuse(*problem);
-    if (!result)
-        loop.exec();
-
-    const bool interrupted = signalsReceived > 0;
-    const qsizetype notAccepted = result->batchCount - result->accepted - result->notSent;
-    if (json) {
-        Console::data(
-            JsonLine()
-                .add(QStringLiteral("outcome"), interrupted ? QStringLiteral("stopped") : QStringLiteral("completed"))
-                .add(QStringLiteral("addresses"), qint64(addressCount))
-                .add(QStringLiteral("batches"), qint64(result->batchCount))
-                .add(QStringLiteral("accepted"), qint64(result->accepted))
-                .add(QStringLiteral("not_accepted"), qint64(notAccepted))
-                .add(QStringLiteral("not_sent"), qint64(result->notSent))
-                .text());
+    if (addressCount == 0)
+        return refuse(QStringLiteral("There are no addresses to announce."));
+    QList<AnnouncementLedger::Address> toSend;
+    QList<AnnouncementLedger::Address> skipped;
+    for (const IndexNowBatch &batch : batches.batches()) {
+        for (const QString &address : batch.urls())
+            toSend.append({address, lastModified.value(address)});
     }
-    const auto counted = [](qsizetype count, const char *one, const char *many) {
-        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-    };
-    Console::err(QStringLiteral("%1 in %2: %3 accepted, %4 not accepted, %5 not sent\n")
-                     .arg(counted(addressCount, "address", "addresses"))
-                     .arg(counted(result->batchCount, "request", "requests"))
-                     .arg(result->accepted)
-                     .arg(notAccepted)
-                     .arg(result->notSent));
-    if (interrupted)
-        return ExitStatus::Interrupted;
-    return result->succeeded() ? ExitStatus::Success : ExitStatus::Failure;
+    const bool changedOnly = parser.isSet(ChangedOption);
+    if (changedOnly) {
+        auto planned = IndexNowPlan::onlyChanged(locations.historyFile, endpoints, std::move(toSend));
+        if (!planned) {
+            Console::error(Console::lowerFirst(planned.error()));
+            return ExitStatus::Failure;
+        }
+        toSend = std::move(planned.value().send);
+        skipped = std::move(planned.value().skip);
+        batches = IndexNowBatches(settings.key, settings.keyLocation);
+        for (const AnnouncementLedger::Address &address : std::as_const(toSend))
+            static_cast<void>(batches.add(address.address));
+    }
+    if (parser.isSet(DryRunOption)) {
+        printPlan(endpoints, batches);
+        const qsizetype requests = batches.batches().size() * endpoints.size();
+        Console::err(
+            QStringLiteral("Dry run: %1 would go in %2%3; nothing was sent.\n")
+                .arg(batches.addressCount() == 1 ? QStringLiteral("1 address")
+                                                 : QStringLiteral("%1 addresses").arg(batches.addressCount()))
+                .arg(requests == 1 ? QStringLiteral("1 request") : QStringLiteral("%1 requests").arg(requests))
+                .arg(changedOnly ? QStringLiteral(", %1 skipped as unchanged").arg(skipped.size()) : QString()));
+        return ExitStatus::Success;
+    }
+
+    AnnouncementStart start;
+    start.frontEnd = FrontEnd::CommandLine;
+    if (parser.isSet(SitemapOption)) {
+        start.source = AnnouncementSource::Sitemap;
+        start.sourceName = sitemap.text();
+    } else if (parser.isSet(FromFileOption)) {
+        start.source = AnnouncementSource::File;
+        start.sourceName = parser.value(FromFileOption);
+    }
+    start.keyLocation = settings.keyLocation;
+    start.addresses = addressCount;
+    start.skipped = skipped.size();
+    AnnouncementRecorder recorder(locations.historyFile);
+    const auto begun = recorder.begin(start, endpoints, std::move(toSend), std::move(skipped));
+    if (!begun)
+        Console::error(QStringLiteral("the announcement is not recorded: %1").arg(begun.error()));
+
+    IndexNowSubmission submission(TransferSettings::read(locations));
+    submission.setRetryPolicy(IndexNowRetryPolicy(settings.retrySecond));
+    submission.setMaxWait(*waitLimit);
+    AnnouncementRun run(submission, begun ? &recorder : nullptr, signalPipe, parser.isSet(JsonOption));
+    const AnnouncementRun::Counts counts{addressCount, start.skipped, changedOnly, endpoints.size() > 1};
+    if (batches.addressCount() == 0)
+        return run.nothingToSend(counts);
+    return run.run([&] { return submission.start(endpoints, batches); }, counts);
 }

@@ -33,7 +33,10 @@ const std::vector<Declared> &everyCommand()
         {{"indexnow", "key"}, {"--write", "--save"}},
         {{"indexnow", "check"}, {"--key", "--key-location", "--site"}},
         {{"indexnow", "submit"},
-         {"--from-file", "--sitemap", "--sitemap-timeout", "--key", "--key-location", "--endpoint", "--json"}},
+         {"--from-file", "--sitemap", "--sitemap-timeout", "--key", "--key-location", "--endpoint", "--json",
+          "--changed", "--dry-run", "--max-wait"}},
+        {{"indexnow", "resume"}, {"--key", "--json"}},
+        {{"indexnow", "status"}, {}},
         {{"completion"}, {}},
         {{"help"}, {}},
     };

@@ -2,6 +2,7 @@
 
 #include "CliFixture.h"
 #include "core/indexnow/IndexNowSettings.h"
+#include "core/settings/ProgramSettings.h"
 #include "support/SandboxRequests.h"
 #include "support/TestEnvironment.h"
 
@@ -23,6 +24,9 @@ protected:
         settings.key = QString::fromLatin1(Key);
         settings.endpoint = address("/indexnow");
         EXPECT_FALSE(settings.save(TestEnvironment::locations()));
+        // A second of waiting for a retry lasts a millisecond, so back-offs pass in moments.
+        EXPECT_FALSE(ProgramSettings(TestEnvironment::locations())
+                         .Save(QStringLiteral("indexnow"), QStringLiteral("retrysecondms"), QStringLiteral("1")));
     }
 
     QString address(const std::string &path) const { return SandboxEndpoints::url(server, path); }

@@ -80,7 +80,7 @@ TEST_F(CliIndexNowSubmitTest, EachAnswerIsReportedWithItsMeaningAndExitStatus)
         std::string retryAfter;
         int exitCode;
     } cases[] = {
-        {200, "", 0}, {202, "", 0}, {400, "", 1}, {403, "", 1}, {422, "", 1}, {429, "120", 1},
+        {200, "", 0}, {202, "", 0}, {400, "", 1}, {403, "", 1}, {422, "", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
@@ -96,12 +96,13 @@ TEST_F(CliIndexNowSubmitTest, EachAnswerIsReportedWithItsMeaningAndExitStatus)
     EXPECT_TRUE(IndexNowResponse::text(429, "120").endsWith("Try again in 120 seconds."));
 }
 
-TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerRequestAndOneForTheSubmission)
+TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
 {
-    // The service asks to slow down: the request for the second host is never sent.
-    server.setFault("/indexnow", {.status = 429, .retryAfter = "120"});
+    // The service asks to wait an hour, longer than --max-wait allows: nothing more is sent.
+    server.setFault("/indexnow", {.status = 429, .retryAfter = "3600000"});
     const QString onLocalhost = QStringLiteral("http://localhost:%1/b").arg(server.port());
-    const auto slowedDown = CliProcess::run({"indexnow", "submit", address("/a"), onLocalhost, "--json"});
+    const auto slowedDown = CliProcess::run(
+        {"indexnow", "submit", address("/a"), onLocalhost, "--json", "--max-wait", "60"});
 
     ASSERT_TRUE(slowedDown.finished);
     EXPECT_EQ(slowedDown.exitCode, 1);
@@ -110,26 +111,34 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerRequestAndOneForTheSubmission)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], (QJsonObject{{"batch", 1},
                                      {"batches", 2},
+                                     {"endpoint", address("/indexnow")},
                                      {"host", "127.0.0.1"},
                                      {"addresses", 1},
+                                     {"attempt", 1},
                                      {"http_status", 429},
-                                     {"retry_after", "120"},
+                                     {"retry_after", "3600000"},
+                                     {"retry_in_ms", 3600000},
                                      {"error", QJsonValue::Null},
-                                     {"text", IndexNowResponse::text(429, "120")}}));
-    EXPECT_EQ(lines[1], (QJsonObject{{"outcome", "completed"},
+                                     {"text", IndexNowResponse::text(429, "3600000")}}));
+    EXPECT_EQ(lines[1], (QJsonObject{{"outcome", "stopped"},
                                      {"addresses", 2},
                                      {"batches", 2},
                                      {"accepted", 0},
-                                     {"not_accepted", 1},
-                                     {"not_sent", 1}}));
+                                     {"not_accepted", 0},
+                                     {"not_sent", 2},
+                                     {"announcement", 1}}));
+    EXPECT_TRUE(slowedDown.err.contains("\"velocast-cli indexnow resume 1\" sends the 2 unsent requests later."))
+        << slowedDown.err.toStdString();
 
-    // No answer at all: no status, and the transfer's reason.
+    // No answer at all, five times: no status, and the transfer's reason.
     const QString closed = QStringLiteral("http://127.0.0.1:%1/indexnow").arg(SandboxEndpoints::closedPort());
     const auto unreachable = CliProcess::run({"indexnow", "submit", address("/a"), "--endpoint", closed, "--json"});
     ASSERT_TRUE(unreachable.finished);
     EXPECT_EQ(unreachable.exitCode, 1);
     lines = jsonLines(unreachable.out);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[4].value("attempt").toInt(), 5);
+    EXPECT_TRUE(lines[4].value("retry_in_ms").isNull());
     EXPECT_TRUE(lines[0].value("http_status").isNull());
     EXPECT_FALSE(lines[0].value("error").toString().isEmpty());
     EXPECT_TRUE(lines[0].value("text").toString().startsWith("The IndexNow service could not be reached: "));
@@ -166,6 +175,7 @@ TEST_F(CliIndexNowSubmitTest, RefusalsSendNothingAndExitWithStatusTwo)
         {{page, address("/") + QString(2048, QLatin1Char('a'))}, "it is longer than 2,048 characters"},
         {{"--sitemap", sitemap, "--sitemap-timeout", "0"}, "not a number of seconds from 1 to 604800: 0"},
         {{"--sitemap", sitemap, "--sitemap-timeout", "ten"}, "not a number of seconds"},
+        {{page, "--max-wait", "0"}, "not a number of seconds from 1 to 604800: 0"},
         {{"--sitemap", "sitemap.xml"}, "velocast-cli indexnow submit: sitemap: "},
         {{"--from-file", empty}, "there are no addresses to announce."},
         {{"--from-file", TestEnvironment::home() + "/missing.txt"}, "missing.txt cannot be read"},
@@ -225,6 +235,7 @@ TEST_F(CliIndexNowSubmitTest, SigintLetsTheRequestOutFinishAndSendsNoMore)
     EXPECT_EQ(lines[1].value("outcome").toString(), "stopped");
     EXPECT_EQ(lines[1].value("accepted").toInt(), 1);
     EXPECT_EQ(lines[1].value("not_sent").toInt(), 1);
+    EXPECT_EQ(lines[1].value("announcement").toInt(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/run/SubmissionRun.h"
 #include "core/run/SubmissionView.h"
 #include "core/site/SubmissionFile.h"
+#include "support/PlainSql.h"
 #include "support/SilentListener.h"
 #include "support/TestEnvironment.h"
 
@@ -308,6 +309,18 @@ TEST_F(CliSubmitTest, WaitsForTheIndexNowAnswerWhenTheSettingsAskForIt)
         EXPECT_EQ(lines.first(), "IndexNow: " + IndexNowResponse::text(202).toUtf8());
         EXPECT_EQ(run->indexNowStatus, 202);
         EXPECT_TRUE(run->indexNowError.isEmpty());
+        // The notification is also an announcement in the IndexNow ledger, after that run.
+        const PlainSql sql(TestEnvironment::locations().historyFile);
+        const QList<QVariantMap> announcements = sql.rows(
+            QStringLiteral("SELECT source, run_id, outcome, addresses FROM indexnow_announcements"));
+        ASSERT_EQ(announcements.size(), 1);
+        EXPECT_EQ(announcements[0].value("source").toString(), "after run");
+        EXPECT_EQ(announcements[0].value("run_id").toLongLong(), run->id);
+        EXPECT_EQ(announcements[0].value("outcome").toString(), "completed");
+        EXPECT_EQ(sql.value(QStringLiteral("SELECT address || ' ' || state || ' ' || http_status "
+                                           "FROM indexnow_addresses"))
+                      .toString(),
+                  details.url + " accepted 202");
     }
 }
 

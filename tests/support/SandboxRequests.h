@@ -46,9 +46,12 @@ inline std::vector<Request> toSubmissionService(const SandboxServer &server, std
     return toPath(server, SubmissionServicePath, first);
 }
 
+// The posts to every IndexNow service of the sandbox: /indexnow and /indexnow/NAME.
 inline std::vector<Request> toIndexNow(const SandboxServer &server, std::size_t first = 0)
 {
-    return toPath(server, IndexNowPath, first);
+    return matching(
+        server, [](const std::string &path) { return path == IndexNowPath || path.starts_with(IndexNowPath + "/"); },
+        first);
 }
 
 inline std::vector<std::string> pathsOf(const std::vector<Request> &requests)

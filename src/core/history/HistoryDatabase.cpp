@@ -3,6 +3,7 @@
 #include "core/base/ApplicationInfo.h"
 #include "core/history/HistorySchema.h"
 #include "core/history/HistorySql.h"
+#include "core/history/InterruptedAnnouncements.h"
 #include "core/history/InterruptedRuns.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ Result<std::shared_ptr<HistoryDatabase>> HistoryDatabase::open(const QString &pa
     if (auto refused = HistorySchema::ensure(database))
         return failed(*refused);
     if (auto refused = InterruptedRuns::finish(database))
+        return failed(*refused);
+    if (auto refused = InterruptedAnnouncements::finish(database))
         return failed(*refused);
     return opened;
 }

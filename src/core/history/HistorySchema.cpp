@@ -1,5 +1,6 @@
 #include "core/history/HistorySchema.h"
 
+#include "core/history/AnnouncementColumns.h"
 #include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
 #include "core/history/RunColumns.h"
@@ -39,6 +40,21 @@ QStringList statements()
             .arg(TargetVerdicts::notAcceptedCondition()),
         // Finding the runs to check for a dead process at every opening.
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
+        // Added in version 4: the IndexNow ledger, what was announced where and how each
+        // service answered.
+        AnnouncementColumns::announcements().createStatement(),
+        AnnouncementColumns::requests().createStatement(),
+        AnnouncementColumns::addresses().createStatement(),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_requests_by_announcement "
+                       "ON indexnow_requests(announcement_id)"),
+        // "Only new and changed pages" asks, for every address, when a service last took it.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_accepted ON indexnow_addresses(address, endpoint, "
+                       "answered_at) WHERE state = 'accepted'"),
+        // Resume sends exactly these.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_unsent ON indexnow_addresses(announcement_id, endpoint) "
+                       "WHERE state = 'unsent'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_running ON indexnow_announcements(id) "
+                       "WHERE outcome = 'running'"),
     };
 }
 

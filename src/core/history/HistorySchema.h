@@ -10,7 +10,8 @@
 // The tables of history.sqlite. They are an interface in their own right: people read them
 // with sqlite3, so names and meanings stay; later versions only add columns and tables, and
 // raise PRAGMA user_version as they migrate. runs, targets and database_versions are declared
-// column by column in RunColumns, TargetColumns and DatabaseVersionColumns.
+// column by column in RunColumns, TargetColumns and DatabaseVersionColumns, the IndexNow
+// ledger's tables in AnnouncementColumns.
 //
 // runs: one row per run, newest has the highest id.
 //   id, started_at, ended_at (ISO 8601 UTC text with milliseconds; ended_at NULL while running),
@@ -44,9 +45,24 @@
 //   version was live for the first time).
 // database_live: at most one row, what lot.vl held when last looked at: sha256, size and
 //   modified_ns (its modification time in nanoseconds since 1970).
+// indexnow_announcements (since version 4): one row per IndexNow announcement. id, started_at,
+//   ended_at, outcome and front_end as in runs; source ('addresses', 'file', 'sitemap', 'after
+//   run'), run_id (the run an 'after run' announcement followed), source_name (the file or
+//   sitemap named), key_location (as sent; NULL for "/KEY.txt" on each host), addresses (to
+//   announce, each to every endpoint), skipped (left out as unchanged), process_id,
+//   process_start (as in runs: a killed announcement is marked 'interrupted' at the next opening).
+// indexnow_requests: one row per attempt of a request. announcement_id, endpoint, host,
+//   addresses (in the request), attempt (from 1), http_status, reason (the status line's
+//   phrase), transfer_error (why no answer came), retry_after (as the service sent it),
+//   started_at, total_ms.
+// indexnow_addresses: one row per address and endpoint of an announcement. announcement_id,
+//   endpoint, address, lastmod (the sitemap's, when it gave one), state ('unsent', 'accepted',
+//   'refused' (answered with another status), 'failed' (no answer after every attempt),
+//   'skipped' (unchanged since a service took it)), http_status (the last answer's), attempts,
+//   answered_at (when the last answer came).
 namespace HistorySchema {
 
-constexpr int Version = 3;
+constexpr int Version = 4;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 Failure ensure(const QSqlDatabase &database);

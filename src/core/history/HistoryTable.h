@@ -14,11 +14,13 @@
 template<typename Record> class HistoryTable
 {
 public:
-    // constraints: what CREATE TABLE takes after the columns (a primary key over two of them).
-    HistoryTable(QString name, QList<HistoryColumn<Record>> columns, QString constraints = {})
+    // constraints: what CREATE TABLE takes after the columns (a primary key over two of them);
+    // options: what it takes after the closing parenthesis ("WITHOUT ROWID").
+    HistoryTable(QString name, QList<HistoryColumn<Record>> columns, QString constraints = {}, QString options = {})
         : m_name(std::move(name))
         , m_columns(std::move(columns))
         , m_constraints(std::move(constraints))
+        , m_options(std::move(options))
     {
     }
 
@@ -33,7 +35,9 @@ public:
         }
         if (!m_constraints.isEmpty())
             definitions.append(m_constraints);
-        return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(m_name, definitions.join(QStringLiteral(", ")));
+        const QString statement = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                                      .arg(m_name, definitions.join(QStringLiteral(", ")));
+        return m_options.isEmpty() ? statement : statement + QLatin1Char(' ') + m_options;
     }
 
     // The type and constraints of a stored column, as ALTER TABLE ADD COLUMN takes them when
@@ -108,4 +112,5 @@ private:
     QString m_name;
     QList<HistoryColumn<Record>> m_columns;
     QString m_constraints;
+    QString m_options;
 };

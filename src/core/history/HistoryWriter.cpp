@@ -1,11 +1,33 @@
 #include "core/history/HistoryWriter.h"
 
+#include "core/history/HistorySql.h"
 #include "core/history/RunLedger.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+
+namespace {
+
+// The jobs waiting together in one transaction: a second's answers of an announcement cost one
+// sync of the disk, not one each.
+Failure runJobs(const QSqlDatabase &database, const QList<HistoryWriter::Job> &jobs)
+{
+    if (jobs.isEmpty())
+        return std::nullopt;
+    if (auto refused = HistorySql::beginWrite(database))
+        return refused;
+    for (const HistoryWriter::Job &job : jobs) {
+        if (auto refused = job(database)) {
+            HistorySql::rollback(database);
+            return refused;
+        }
+    }
+    return HistorySql::commit(database);
+}
+
+} // namespace
 
 // Everything both threads touch, under one mutex. Shared rather than owned, so that a writer
 // left behind by a hanging disk still has it after the recorder is gone.
@@ -36,12 +58,16 @@ struct HistoryWriter::Shared {
     };
     std::optional<Answer> searchEngines;
     std::optional<Answer> indexNow;
+    QList<Job> jobs;
     bool stopping = false;
 
     // Rows handed over and neither written nor given up.
     qsizetype backlog = 0;
 
-    bool hasWork() const { return !batches.isEmpty() || writeAsked || ending || searchEngines || indexNow; }
+    bool hasWork() const
+    {
+        return !batches.isEmpty() || writeAsked || ending || searchEngines || indexNow || !jobs.isEmpty();
+    }
 };
 
 HistoryWriter::HistoryWriter(QString databasePath, std::function<void()> reportsWaiting)
@@ -69,7 +95,12 @@ HistoryWriter::~HistoryWriter()
 
 Result<qint64> HistoryWriter::beginRun(const RunStart &run)
 {
-    m_thread = std::thread(&HistoryWriter::run, m_shared, run);
+    return begin([run](const QSqlDatabase &database) { return RunLedger::beginRun(database, run); });
+}
+
+Result<qint64> HistoryWriter::begin(Opening opening)
+{
+    m_thread = std::thread(&HistoryWriter::run, m_shared, std::move(opening));
     std::unique_lock lock(m_shared->mutex);
     m_shared->progress.wait(lock, [this] { return m_shared->begun.has_value(); });
     return *m_shared->begun;
@@ -88,6 +119,13 @@ void HistoryWriter::write(QList<TargetRecord> rows, int maxBusyWrites)
     // pile up in memory; never for long, so a disk that hangs only slows the run.
     m_shared->progress.wait_for(lock, BacklogWait,
                                 [this] { return m_shared->backlog <= MaxBacklog || m_shared->finished; });
+}
+
+void HistoryWriter::post(Job job)
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->jobs.append(std::move(job));
+    m_shared->workArrived.notify_one();
 }
 
 void HistoryWriter::endRun(RunOutcome outcome)
@@ -128,7 +166,7 @@ HistoryWriter::Reports HistoryWriter::takeReports()
     return taken;
 }
 
-void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
+void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
 {
     // The connection is made, used and closed on this thread only.
     std::unique_ptr<RunLedger> ledger;
@@ -138,7 +176,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
         std::optional<Result<qint64>> begun;
         if (opened) {
             ledger = std::make_unique<RunLedger>(opened.value());
-            begun = ledger->beginRun(start);
+            begun = opening(opened.value()->connection());
         } else {
             begun = Result<qint64>::failure(opened.error());
         }
@@ -182,6 +220,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
             ending = std::exchange(shared->ending, std::nullopt);
         const auto searchEngines = std::exchange(shared->searchEngines, std::nullopt);
         const auto indexNow = std::exchange(shared->indexNow, std::nullopt);
+        const QList<Job> jobs = std::exchange(shared->jobs, {});
         last = last || ending || shared->stopping;
         const int maxBusyWrites = shared->maxBusyWrites;
         shared->working = true;
@@ -260,6 +299,8 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, RunStart start)
                     refused && !failure)
                     failure = std::move(refused);
             }
+            if (auto refused = runJobs(ledger->database().connection(), jobs); refused && !failure)
+                failure = std::move(refused);
         }
 
         lock.lock();

@@ -8,6 +8,7 @@
 #include "core/history/TargetRecord.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <chrono>
@@ -19,10 +20,17 @@
 // RunRecorder's writing, done on a thread of its own so that a run never waits for the disk:
 // the writer opens its own connection there (a Qt SQL connection serves only the thread that
 // made it), takes batches of rows from the run's thread, and writes them as RunLedger does.
-// Only RunRecorder uses it; the recorder owns the rules of when to write.
+// The recorder owns the rules of when to write. An IndexNow announcement's recorder uses the
+// same thread for its own writes (begin and post), which need no run.
 class HistoryWriter
 {
 public:
+    // One write of another kind than a run's rows, done on the writer's thread. Those that wait
+    // together share one transaction.
+    using Job = std::function<Failure(const QSqlDatabase &database)>;
+    // The first write of such a recorder: its row's id.
+    using Opening = std::function<Result<qint64>(const QSqlDatabase &database)>;
+
     // What the writer did since the last look, for the recorder to pass on as its signals.
     struct Reports {
         // The run's row count after each batch that reached the file.
@@ -65,6 +73,10 @@ public:
 
     // Opens the history on the writer's thread and records the run's start; waits for both.
     Result<qint64> beginRun(const RunStart &run);
+    // Opens the history on the writer's thread and makes the first write there; waits for both.
+    Result<qint64> begin(Opening opening);
+    // Hands a write over; returns at once. Jobs run in the order posted.
+    void post(Job job);
     // Hands rows over and asks for a write; returns at once unless the writer is more than
     // MaxBacklog rows behind. Rows that could not be written are tried again at the next call;
     // a write that another writer crowded out counts as a failure only after maxBusyWrites
@@ -82,7 +94,7 @@ public:
 private:
     struct Shared;
 
-    static void run(std::shared_ptr<Shared> shared, RunStart start);
+    static void run(std::shared_ptr<Shared> shared, Opening opening);
 
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;

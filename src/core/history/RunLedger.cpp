@@ -16,8 +16,13 @@ RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database)
 
 Result<qint64> RunLedger::beginRun(const RunStart &run)
 {
+    return beginRun(m_database->connection(), run);
+}
+
+Result<qint64> RunLedger::beginRun(const QSqlDatabase &database, const RunStart &run)
+{
     const HistoryTable<RunRecord> &runs = RunColumns::table();
-    QSqlQuery insert(m_database->connection());
+    QSqlQuery insert(database);
     if (auto refused = HistorySql::prepare(
             insert, runs.insertStatement({QStringLiteral("process_id"), QStringLiteral("process_start")})))
         return Result<qint64>::failure(*refused);

@@ -24,6 +24,8 @@ public:
 
     // The new run's id; it stays 'running', owned by this process, until endRun.
     Result<qint64> beginRun(const RunStart &run);
+    // The same on any connection to the history.
+    static Result<qint64> beginRun(const QSqlDatabase &database, const RunStart &run);
     // Adds the rows and their verdicts to the run's counts; the reason when it cannot.
     Failure appendTargets(qint64 runId, const QList<TargetRecord> &targets);
     // Whether the last appendTargets failed only because another writer held the file past

@@ -64,7 +64,7 @@ SitemapCollector::Result SitemapCollector::collect(const QString &sitemapAddress
     Result result;
     const auto stopped = [&] {
         if (m_stopRequested)
-            result = Result{{}, {}, {}, true};
+            result = Result{{}, {}, {}, true, {}};
         return m_stopRequested;
     };
 
@@ -153,6 +153,7 @@ bool SitemapCollector::take(const QString &address, const SitemapReader &sitemap
     const qsizetype room = MaximumAddresses - result.addresses.size();
     const qsizetype taken = std::min(room, sitemap.locations.size());
     result.addresses.append(sitemap.locations.first(taken));
+    result.lastModified.append(sitemap.lastModified.first(taken));
     if (taken == sitemap.locations.size())
         return taken < room;
     result.warnings.append(QStringLiteral("%1: %2 addresses beyond a total of %3 were left out.")

@@ -37,6 +37,8 @@ public:
         QString error;
         // stop() was called; nothing else in the result counts.
         bool stopped = false;
+        // Each address's <lastmod> as the sitemap wrote it, or empty.
+        QStringList lastModified;
     };
 
     // The fetches use the time-out and proxy given, read by the caller just before.

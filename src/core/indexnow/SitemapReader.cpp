@@ -72,12 +72,17 @@ private:
     void readEntry()
     {
         QString location;
+        QString lastModified;
         int locations = 0;
         bool odd = false;
         while (m_xml.readNextStartElement()) {
             if (isSitemapElement(m_xml, QLatin1String("loc"))) {
                 ++locations;
                 odd = !readText(location) || odd;
+            } else if (isSitemapElement(m_xml, QLatin1String("lastmod"))) {
+                // A lastmod that holds elements is no date; the entry counts as undated.
+                if (!readText(lastModified))
+                    lastModified.clear();
             } else {
                 m_xml.skipCurrentElement();
             }
@@ -93,6 +98,7 @@ private:
             return;
         }
         m_result.locations.append(location);
+        m_result.lastModified.append(lastModified);
     }
 
     // The text of the current element; false when it holds elements, which no address does.

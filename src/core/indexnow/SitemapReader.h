@@ -21,6 +21,8 @@ struct SitemapReader {
     Kind kind = Kind::Unknown;
     // Page addresses for a sitemap, sitemap addresses for an index, in document order.
     QStringList locations;
+    // Each location's <lastmod> as written, or empty; as many as there are locations.
+    QStringList lastModified;
     // Entries without a usable http or https address; each costs only itself.
     qsizetype skippedEntries = 0;
     // Entries beyond MaximumEntries.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/history/RunVocabulary.h"
+#include "core/indexnow/AnnouncementRecorder.h"
 #include "core/indexnow/IndexNowSettings.h"
 #include "core/indexnow/IndexNowSubmission.h"
 #include "core/storage/DataLocations.h"
@@ -8,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class SubmissionRun;
@@ -30,8 +34,11 @@ public:
         QString text;
     };
 
-    // The settings are read from locations when a run completes.
-    IndexNowOnSubmit(SubmissionRun &run, DataLocations locations, QObject *parent = nullptr);
+    // The settings are read from locations when a run completes. The notification is recorded
+    // in the history's IndexNow ledger as an announcement after the run runId gives.
+    IndexNowOnSubmit(SubmissionRun &run, DataLocations locations, FrontEnd frontEnd,
+                     std::function<std::optional<qint64>()> runId, QObject *parent = nullptr);
+    ~IndexNowOnSubmit() override;
 
     // The last run's notification is still to come: it waits for the search-engine answer or
     // for the service's.
@@ -49,9 +56,14 @@ private:
     void onEnded(bool completed);
     void send(const IndexNowSettings &settings);
     void onBatchFinished(const IndexNowBatchOutcome &batch);
+    void record(const IndexNowSettings &settings);
 
     SubmissionRun &m_run;
     DataLocations m_locations;
+    FrontEnd m_frontEnd;
+    std::function<std::optional<qint64>()> m_runId;
+    // The last notification's record; kept until the next, so its writes finish meanwhile.
+    std::unique_ptr<AnnouncementRecorder> m_recorder;
     // The run's own snapshot: the fields may change once it has begun.
     QString m_address;
     bool m_searchEnginesEnded = false;

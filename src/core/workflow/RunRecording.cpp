@@ -42,7 +42,7 @@ RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, DataLocations 
     , m_run(run)
     , m_frontEnd(frontEnd)
     , m_locations(std::move(locations))
-    , m_indexNow(run, m_locations)
+    , m_indexNow(run, m_locations, frontEnd, [this] { return runId(); })
 {
     connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
     connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);

@@ -299,10 +299,13 @@ void IndexNowWindow::cmdOK_Click()
     }
     const QString endpoint = m_txtEndpoint->text().trimmed();
     if (!endpoint.isEmpty()) {
-        if (const IndexNowAddress address = IndexNowAddress::check(endpoint); !address.isUsable()) {
-            MessageBox::show(this, QStringLiteral("Endpoint: ") + address.problem);
-            m_txtEndpoint->setFocus();
-            return;
+        // Several services, separated by spaces, each receive every request.
+        for (const QString &part : endpoint.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (const IndexNowAddress address = IndexNowAddress::check(part); !address.isUsable()) {
+                MessageBox::show(this, QStringLiteral("Endpoint: ") + address.problem);
+                m_txtEndpoint->setFocus();
+                return;
+            }
         }
         settings.endpoint = endpoint;
     }

@@ -1,5 +1,6 @@
 #include "core/indexnow/IndexNowSubmission.h"
 #include "core/indexnow/IndexNowResponse.h"
+#include "core/indexnow/IndexNowRetryPolicy.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
 #include "support/SandboxRequests.h"
@@ -26,11 +27,19 @@ protected:
                          [this](const IndexNowBatchOutcome &outcome) { outcomes.append(outcome); });
         QObject::connect(&submission, &IndexNowSubmission::finished,
                          [this](const IndexNowResult &ended) { result = ended; });
+        // A second of waiting lasts a millisecond: back-offs of 1, 4, 16 and 64 "seconds"
+        // keep their proportions and pass in moments.
+        submission.setRetryPolicy(IndexNowRetryPolicy(std::chrono::milliseconds(1)));
+    }
+
+    QString onLocalhost(const std::string &path) const
+    {
+        return QString::fromStdString("http://localhost:" + std::to_string(server.port()) + path);
     }
 
     IndexNowSubmission::Request request(const QStringList &urls) const
     {
-        return {url(server, "/indexnow"), Key, {}, urls};
+        return {{url(server, "/indexnow")}, Key, {}, urls};
     }
 
     // Sends and waits for the end; false when the submission was refused or never ended.
@@ -115,7 +124,7 @@ TEST_F(IndexNowSubmissionTest, SendsOneRequestPerHostWithThatHostsKeyFile)
 
 TEST_F(IndexNowSubmissionTest, ReportsEachAnswerWithItsMeaning)
 {
-    for (const int status : {400, 403, 422, 500}) {
+    for (const int status : {400, 403, 422, 404}) {
         SCOPED_TRACE(status);
         server.setFault("/indexnow", {.status = status});
         outcomes.clear();
@@ -139,32 +148,112 @@ TEST_F(IndexNowSubmissionTest, AMissingKeyFileIsReportedAsAnInvalidKey)
     EXPECT_EQ(outcomes[0].text, IndexNowResponse::text(403));
 }
 
-TEST_F(IndexNowSubmissionTest, TooManyRequestsStopsTheRest)
+TEST_F(IndexNowSubmissionTest, RetriesWhatTheServiceMayTakeLaterAndNeverARefusal)
+{
+    const struct {
+        SandboxServer::Fault fault;
+        // Statuses of the attempts of the first request, in order; 0 for no answer.
+        std::vector<int> attempts;
+        // The waits announced between them, in "seconds" of the test's policy.
+        std::vector<qint64> waits;
+    } cases[] = {
+        {{.status = 429, .retryAfter = "3", .times = 1}, {429, 202}, {3}},
+        {{.status = 500, .times = 2}, {500, 500, 202}, {1, 4}},
+        {{.status = 503}, {503, 503, 503, 503, 503}, {1, 4, 16, 64}},
+        {{.status = 429}, {429, 429, 429, 429, 429}, {1, 4, 16, 64}},
+        {{.closeMidResponse = true, .times = 1}, {0, 202}, {1}},
+        {{.status = 400}, {400}, {}},
+        {{.status = 403}, {403}, {}},
+        {{.status = 422}, {422}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attempts.front());
+        server.clearFaults();
+        server.setFault("/indexnow", c.fault);
+        outcomes.clear();
+        result.reset();
+        ASSERT_TRUE(send(request({url(server, "/a")})));
+        std::vector<int> statuses;
+        std::vector<qint64> waits;
+        for (const IndexNowBatchOutcome &outcome : std::as_const(outcomes)) {
+            // The service says 202 the first time it takes a key and 200 after that.
+            statuses.push_back(outcome.accepted() ? 202 : outcome.status);
+            EXPECT_EQ(outcome.attempt, int(statuses.size()));
+            if (outcome.retryIn)
+                waits.push_back(outcome.retryIn->count());
+        }
+        EXPECT_EQ(statuses, c.attempts);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_TRUE(outcomes.last().isFinal());
+        EXPECT_EQ(result->succeeded(), c.attempts.back() == 202);
+        EXPECT_EQ(result->notSent, 0);
+    }
+}
+
+TEST_F(IndexNowSubmissionTest, ARetryAfterAsADateWaitsUntilThen)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString soon = now.addSecs(30).toString(QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    const QString past = now.addSecs(-30).toString(QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    const IndexNowRetryPolicy policy;
+    const auto waitSoon = policy.waitBefore(1, 429, soon, now);
+    ASSERT_TRUE(waitSoon);
+    EXPECT_GT(waitSoon->count(), 28'000);
+    EXPECT_LE(waitSoon->count(), 30'000);
+    EXPECT_EQ(policy.waitBefore(1, 429, past, now), std::chrono::milliseconds(0));
+    EXPECT_EQ(policy.waitBefore(1, 429, QStringLiteral("120"), now), std::chrono::seconds(120));
+    EXPECT_EQ(policy.waitBefore(IndexNowRetryPolicy::MaximumAttempts, 429, QStringLiteral("1"), now), std::nullopt);
+}
+
+TEST_F(IndexNowSubmissionTest, ARetryPastTheBoundStopsWithTheRestUnsent)
 {
     server.setFault("/indexnow", {.status = 429, .retryAfter = "120"});
-    QStringList urls{url(server, "/a"),
-                     QString::fromStdString("http://localhost:" + std::to_string(server.port()) + "/b")};
-    ASSERT_TRUE(send(request(urls)));
+    // 120 "seconds" of the policy are 120 ms; the bound is 50 ms.
+    submission.setMaxWait(std::chrono::milliseconds(50));
+    ASSERT_TRUE(send(request({url(server, "/a"), onLocalhost("/b")})));
 
     EXPECT_EQ(indexNowRequests().size(), 1u);
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes[0].status, 429);
-    EXPECT_TRUE(outcomes[0].text.startsWith("Too many requests")) << outcomes[0].text.toStdString();
-    EXPECT_EQ(outcomes[0].retryAfter, "120");
     EXPECT_EQ(outcomes[0].text, IndexNowResponse::text(429, "120"));
+    EXPECT_TRUE(result->outOfTime);
     EXPECT_EQ(result->batchCount, 2);
-    EXPECT_EQ(result->notSent, 1);
+    EXPECT_EQ(result->notSent, 2);
+}
+
+TEST_F(IndexNowSubmissionTest, EveryBatchGoesToEveryEndpointAndEachAnswerIsItsOwn)
+{
+    server.setFault("/indexnow/second", {.status = 422});
+    IndexNowSubmission::Request both = request({url(server, "/a"), onLocalhost("/b")});
+    both.endpoints.append(url(server, "/indexnow/second"));
+    ASSERT_TRUE(send(both));
+
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const auto &post : indexNowRequests())
+        sent.emplace_back(post.path, post.body.substr(0, post.body.find(',')));
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
+                        {"/indexnow", R"({"host":"127.0.0.1")"},
+                        {"/indexnow/second", R"({"host":"127.0.0.1")"},
+                        {"/indexnow", R"({"host":"localhost")"},
+                        {"/indexnow/second", R"({"host":"localhost")"},
+                    }));
+    ASSERT_EQ(outcomes.size(), 4);
+    EXPECT_EQ(outcomes[1].endpoint, url(server, "/indexnow/second"));
+    EXPECT_EQ(outcomes[1].status, 422);
+    EXPECT_EQ(outcomes[2].host, "localhost");
+    EXPECT_EQ(result->batchCount, 4);
+    EXPECT_EQ(result->accepted, 2);
 }
 
 TEST_F(IndexNowSubmissionTest, AnUnreachableServiceEndsTheSubmissionWithTheReason)
 {
     IndexNowSubmission::Request unreachable = request({url(server, "/a")});
-    unreachable.endpoint = QStringLiteral("http://127.0.0.1:%1/indexnow").arg(SandboxEndpoints::closedPort());
+    unreachable.endpoints = {QStringLiteral("http://127.0.0.1:%1/indexnow").arg(SandboxEndpoints::closedPort())};
     ASSERT_TRUE(send(unreachable));
-    ASSERT_EQ(outcomes.size(), 1);
-    EXPECT_EQ(outcomes[0].status, 0);
-    EXPECT_FALSE(outcomes[0].transferError.isEmpty());
-    EXPECT_TRUE(outcomes[0].text.contains(outcomes[0].transferError));
+    ASSERT_EQ(outcomes.size(), IndexNowRetryPolicy::MaximumAttempts);
+    EXPECT_EQ(outcomes.last().status, 0);
+    EXPECT_FALSE(outcomes.last().transferError.isEmpty());
+    EXPECT_TRUE(outcomes.last().text.contains(outcomes.last().transferError));
     EXPECT_FALSE(result->succeeded());
 }
 
@@ -173,20 +262,28 @@ TEST_F(IndexNowSubmissionTest, NothingReachesTheWireWhenAnythingIsUnusable)
     const QString page = url(server, "/a");
     const QString endpoint = url(server, "/indexnow");
     const IndexNowSubmission::Request refused[] = {
-        {endpoint, QStringLiteral("short"), {}, {page}},
-        {endpoint, QStringLiteral("0123456789abcdef\r\nX: y"), {}, {page}},
-        {endpoint, QString(), {}, {page}},
-        {endpoint, Key, {}, {}},
-        {endpoint, Key, {}, {page, QStringLiteral("https://user@127.0.0.1/")}},
-        {endpoint, Key, {}, {page, QStringLiteral("/relative")}},
-        {endpoint, Key, QStringLiteral("file:///etc/passwd"), {page}},
-        {QStringLiteral("ftp://127.0.0.1/indexnow"), Key, {}, {page}},
-        {QString(), Key, {}, {page}},
-        {endpoint, Key, {}, {page, url(server, "/b").replace(QString::number(server.port()), QStringLiteral("0"))}},
-        {endpoint, Key, {}, {page, url(server, "/") + QString(2048, QLatin1Char('a'))}},
+        {QStringList{endpoint}, QStringLiteral("short"), {}, {page}},
+        {QStringList{endpoint}, QStringLiteral("0123456789abcdef\r\nX: y"), {}, {page}},
+        {QStringList{endpoint}, QString(), {}, {page}},
+        {QStringList{endpoint}, Key, {}, {}},
+        {QStringList{endpoint}, Key, {}, {page, QStringLiteral("https://user@127.0.0.1/")}},
+        {QStringList{endpoint}, Key, {}, {page, QStringLiteral("/relative")}},
+        {QStringList{endpoint}, Key, QStringLiteral("file:///etc/passwd"), {page}},
+        {QStringList{QStringLiteral("ftp://127.0.0.1/indexnow")}, Key, {}, {page}},
+        {QStringList{QString()}, Key, {}, {page}},
+        {QStringList{}, Key, {}, {page}},
+        {QStringList{endpoint, QStringLiteral("ftp://127.0.0.1/indexnow")}, Key, {}, {page}},
+        {QStringList{endpoint},
+         Key,
+         {},
+         {page, url(server, "/b").replace(QString::number(server.port()), QStringLiteral("0"))}},
+        {QStringList{endpoint}, Key, {}, {page, url(server, "/") + QString(2048, QLatin1Char('a'))}},
         // The service takes a key file only on the host of the addresses.
-        {endpoint, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}},
-        {endpoint, Key, url(server, "/k.txt"), {page, QStringLiteral("http://localhost:%1/b").arg(server.port())}},
+        {QStringList{endpoint}, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}},
+        {QStringList{endpoint},
+         Key,
+         url(server, "/k.txt"),
+         {page, QStringLiteral("http://localhost:%1/b").arg(server.port())}},
     };
     for (const auto &request : refused) {
         const Failure problem = submission.start(request);
@@ -194,7 +291,7 @@ TEST_F(IndexNowSubmissionTest, NothingReachesTheWireWhenAnythingIsUnusable)
         EXPECT_FALSE(submission.isRunning());
     }
     const Failure elsewhere = submission.start(
-        {endpoint, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}});
+        {QStringList{endpoint}, Key, QStringLiteral("http://localhost:%1/k.txt").arg(server.port()), {page}});
     ASSERT_TRUE(elsewhere);
     EXPECT_EQ(*elsewhere,
               QStringLiteral("Key location: http://localhost:%1/k.txt is on localhost, but %2 is on 127.0.0.1; the "
@@ -205,6 +302,17 @@ TEST_F(IndexNowSubmissionTest, NothingReachesTheWireWhenAnythingIsUnusable)
     ASSERT_TRUE(send(request({page})));
     EXPECT_EQ(indexNowRequests().size(), 1u);
     EXPECT_TRUE(outcomes.size() == 1 && outcomes[0].accepted());
+}
+
+TEST_F(IndexNowSubmissionTest, StoppingDuringTheWaitForARetryEndsAtOnce)
+{
+    server.setFault("/indexnow", {.status = 429, .retryAfter = "3600"});
+    ASSERT_EQ(submission.start(request({url(server, "/a")})), std::nullopt);
+    ASSERT_TRUE(TestEnvironment::waitUntil([this] { return submission.isWaiting(); }));
+    submission.stop();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->notSent, 1);
+    EXPECT_EQ(indexNowRequests().size(), 1u);
 }
 
 TEST_F(IndexNowSubmissionTest, StoppingGivesUpTheRequestAndSendsNoMore)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/base/Failure.h"
+
+#include "core/base/Result.h"
+#include "core/history/AnnouncementRecords.h"
+#include "core/history/RunVocabulary.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The writes of the IndexNow ledger (indexnow_announcements, indexnow_requests,
+// indexnow_addresses). Each is a step inside the caller's transaction: the history's writer
+// thread runs the steps that wait together in one.
+namespace AnnouncementLedger {
+
+// An address to announce, with the sitemap's lastmod when it gave one.
+struct Address {
+    QString address;
+    QString lastmod;
+};
+
+// The new announcement's id; it stays 'running', owned by this process, until end.
+Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &start);
+// One row per address and endpoint, 'unsent' until an answer comes, or 'skipped'.
+Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
+                     const QList<Address> &addresses, bool skipped);
+// The attempt's row, and for its addresses at that endpoint one more attempt and the answer;
+// the final answer also gives their state.
+Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt);
+Failure end(const QSqlDatabase &database, qint64 announcement, RunOutcome outcome);
+// A resumed announcement runs again, owned by this process.
+Failure reopen(const QSqlDatabase &database, qint64 announcement);
+
+} // namespace AnnouncementLedger

@@ -1,0 +1,107 @@
+#include "core/history/AnnouncementQueries.h"
+
+#include "core/history/HistorySql.h"
+#include "core/history/HistoryTime.h"
+
+#include <QSqlQuery>
+
+namespace AnnouncementQueries {
+
+Result<std::optional<Announcement>> announcement(const QSqlDatabase &database, qint64 id)
+{
+    using Found = Result<std::optional<Announcement>>;
+    QSqlQuery query(database);
+    if (auto refused = HistorySql::prepare(
+            query, QStringLiteral("SELECT outcome, key_location FROM indexnow_announcements WHERE id = ?")))
+        return Found::failure(*refused);
+    query.addBindValue(id);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read announcement %1").arg(id)))
+        return Found::failure(*refused);
+    if (!query.next())
+        return std::optional<Announcement>();
+    return std::optional<Announcement>(Announcement{id, query.value(0).toString(), query.value(1).toString()});
+}
+
+Result<QList<Unsent>> unsent(const QSqlDatabase &database, qint64 id)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT endpoint, address FROM indexnow_addresses "
+                                                                 "WHERE announcement_id = ? AND state = 'unsent' "
+                                                                 "ORDER BY endpoint, address")))
+        return Result<QList<Unsent>>::failure(*refused);
+    query.addBindValue(id);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the unsent addresses")))
+        return Result<QList<Unsent>>::failure(*refused);
+    QList<Unsent> found;
+    while (query.next())
+        found.append({query.value(0).toString(), query.value(1).toString()});
+    return found;
+}
+
+Result<QList<HostAnswer>> hostAnswers(const QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    // SQLite takes the other columns of a MAX() group from the row that holds the maximum.
+    if (auto refused = HistorySql::prepare(query, QStringLiteral(R"(SELECT host, endpoint, http_status,
+            transfer_error, started_at, MAX(id),
+            (SELECT MIN(later.started_at) FROM indexnow_requests later
+             WHERE later.host = last.host AND later.endpoint = last.endpoint
+               AND later.http_status IN (403, 422)
+               AND later.id > (SELECT MAX(taken.id) FROM indexnow_requests taken
+                               WHERE taken.host = last.host AND taken.endpoint = last.endpoint
+                                 AND taken.http_status IN (200, 202)))
+            FROM indexnow_requests last GROUP BY host, endpoint ORDER BY host, endpoint)")))
+        return Result<QList<HostAnswer>>::failure(*refused);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the last IndexNow answers")))
+        return Result<QList<HostAnswer>>::failure(*refused);
+    QList<HostAnswer> found;
+    while (query.next()) {
+        HostAnswer answer;
+        answer.host = query.value(0).toString();
+        answer.endpoint = query.value(1).toString();
+        answer.httpStatus = query.value(2).toInt();
+        answer.transferError = query.value(3).toString();
+        answer.answeredAt = HistoryTime::fromText(query.value(4).toString());
+        const int status = answer.httpStatus;
+        if ((status == 403 || status == 422) && !query.value(6).isNull())
+            answer.keyRefusedSince = HistoryTime::fromText(query.value(6).toString());
+        found.append(answer);
+    }
+    return found;
+}
+
+LastAcceptance::LastAcceptance(const QSqlDatabase &database, QStringList endpoints)
+    : m_database(database)
+    , m_endpoints(std::move(endpoints))
+{
+}
+
+Result<QDateTime> LastAcceptance::of(const QString &address)
+{
+    if (!m_loaded) {
+        // One pass over the acceptances of these services (the partial index holds exactly
+        // them) costs far less than one statement per address of a large sitemap.
+        QSqlQuery query(m_database);
+        query.setForwardOnly(true);
+        QStringList marks;
+        for (qsizetype i = 0; i < m_endpoints.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        if (auto refused = HistorySql::prepare(
+                query, QStringLiteral("SELECT address, MAX(answered_at) FROM indexnow_addresses "
+                                      "WHERE state = 'accepted' AND endpoint IN (%1) GROUP BY address")
+                           .arg(marks.join(QStringLiteral(", ")))))
+            return Result<QDateTime>::failure(*refused);
+        for (const QString &endpoint : m_endpoints)
+            query.addBindValue(endpoint);
+        if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read when the addresses were accepted")))
+            return Result<QDateTime>::failure(*refused);
+        while (query.next())
+            m_accepted.insert(query.value(0).toString(), query.value(1).toString());
+        m_loaded = true;
+    }
+    return HistoryTime::fromText(m_accepted.value(address));
+}
+
+} // namespace AnnouncementQueries

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/base/Result.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the IndexNow ledger answers: what an announcement left unsent, when a service last took
+// an address, and the last answer per host and service.
+namespace AnnouncementQueries {
+
+struct Announcement {
+    qint64 id = 0;
+    QString outcome;
+    QString keyLocation;
+};
+
+struct Unsent {
+    QString endpoint;
+    QString address;
+};
+
+// The last answer one service gave for one host, and whether the key worked there before.
+struct HostAnswer {
+    QString host;
+    QString endpoint;
+    // 0 when no answer came.
+    int httpStatus = 0;
+    QString transferError;
+    QDateTime answeredAt;
+    // Set when the service refused the key (403, 422) after it had accepted it: the first
+    // refusal since the last acceptance.
+    std::optional<QDateTime> keyRefusedSince;
+};
+
+// Nothing when there is no announcement with that id.
+Result<std::optional<Announcement>> announcement(const QSqlDatabase &database, qint64 id);
+// Ordered by endpoint, then address.
+Result<QList<Unsent>> unsent(const QSqlDatabase &database, qint64 id);
+Result<QList<HostAnswer>> hostAnswers(const QSqlDatabase &database);
+
+// When any of the services last accepted each address, for "only new and changed pages".
+class LastAcceptance
+{
+public:
+    LastAcceptance(const QSqlDatabase &database, QStringList endpoints);
+    // Invalid when none of them has accepted it; the reason when the history cannot be read.
+    Result<QDateTime> of(const QString &address);
+
+private:
+    QSqlDatabase m_database;
+    QStringList m_endpoints;
+    // Address to its last answered_at, read at the first question.
+    QHash<QString, QString> m_accepted;
+    bool m_loaded = false;
+};
+
+} // namespace AnnouncementQueries

@@ -1,0 +1,26 @@
+#include "core/history/AnnouncementRecords.h"
+
+namespace AnnouncementVocabulary {
+
+QString text(AnnouncementSource source)
+{
+    switch (source) {
+    case AnnouncementSource::Addresses: return QStringLiteral("addresses");
+    case AnnouncementSource::File: return QStringLiteral("file");
+    case AnnouncementSource::Sitemap: return QStringLiteral("sitemap");
+    case AnnouncementSource::AfterRun: return QStringLiteral("after run");
+    }
+    return {};
+}
+
+std::optional<AnnouncementSource> sourceFromText(const QString &text)
+{
+    for (const AnnouncementSource source : {AnnouncementSource::Addresses, AnnouncementSource::File,
+                                            AnnouncementSource::Sitemap, AnnouncementSource::AfterRun}) {
+        if (AnnouncementVocabulary::text(source) == text)
+            return source;
+    }
+    return std::nullopt;
+}
+
+} // namespace AnnouncementVocabulary

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/base/Failure.h"
+
+#include "core/base/Result.h"
+#include "core/history/AnnouncementLedger.h"
+#include "core/history/AnnouncementRecords.h"
+#include "core/history/HistoryWriter.h"
+#include "core/indexnow/IndexNowSubmission.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// Keeps an IndexNow announcement in the history's ledger: its row at the start, every address
+// for every endpoint, every attempt's answer as it comes and the outcome. The writes go to the
+// history's writer thread, so a submission never waits for the disk; what it is handed within
+// a second reaches the file together.
+class AnnouncementRecorder
+{
+public:
+    explicit AnnouncementRecorder(const QString &historyPath);
+
+    // Records the start and hands the addresses over; the announcement's id, or why the history
+    // cannot take it (then nothing else is recorded).
+    Result<qint64> begin(const AnnouncementStart &start, const QStringList &endpoints,
+                         QList<AnnouncementLedger::Address> addresses, QList<AnnouncementLedger::Address> skipped);
+    // Takes up an earlier announcement again, to send what it left unsent.
+    Failure resume(qint64 announcement);
+    void record(const IndexNowBatchOutcome &outcome);
+    void end(RunOutcome outcome);
+    // Waits a bounded time for every write; the first reason a write failed, if one did.
+    Failure finish(std::chrono::milliseconds bound = HistoryWriter::LastWriteWait);
+
+    qint64 id() const { return m_id; }
+
+private:
+    HistoryWriter m_writer;
+    qint64 m_id = 0;
+};
