@@ -10,10 +10,12 @@
 #include "core/history/RunHistory.h"
 #include "core/history/TargetVerdict.h"
 #include "core/run/SubmissionRun.h"
+#include "core/settings/RunSettings.h"
 #include "core/settings/TransferSettings.h"
 #include "core/site/SiteValidation.h"
 #include "core/site/SubmissionFile.h"
 #include "core/storage/DatabaseSizeLimit.h"
+#include "core/text/TerminalText.h"
 #include "core/versions/DatabaseStore.h"
 #include "core/workflow/IndexNowOnSubmit.h"
 #include "core/workflow/RunRecording.h"
@@ -48,7 +50,12 @@ const QCommandLineOption ResumeOption(QStringLiteral("resume"),
                                       QStringLiteral("Post to the pages run RUN never tried."), QStringLiteral("RUN"));
 const QCommandLineOption AgainOption(QStringLiteral("again"),
                                      QStringLiteral("Resume or resubmit a run that was resumed or resubmitted "
-                                                    "already, posting to the same pages once more."));
+                                                    "already, posting to the same pages once more; and post to "
+                                                    "pages that accepted the site within the repost interval."));
+const QCommandLineOption ParallelOption(QStringLiteral("parallel"),
+                                        QStringLiteral("Post to up to N pages at once, never two on one host "
+                                                       "(1 to 64; the setting [run] connections otherwise)."),
+                                        QStringLiteral("N"));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("One JSON object per line on standard output."));
 
@@ -65,6 +72,7 @@ struct Tally {
     qint64 accepted = 0;
     qint64 refused = 0;
     qint64 failed = 0;
+    qint64 skipped = 0;
 
     qint64 tried() const { return accepted + refused + failed; }
     QString text() const
@@ -99,8 +107,8 @@ Submit::Submit()
 
 QList<QCommandLineOption> Submit::options() const
 {
-    return {TitleOption,    UrlOption,         EmailOption,  DescriptionOption, CategoryOption,
-            DatabaseOption, NotAcceptedOption, ResumeOption, AgainOption,       JsonOption};
+    return {TitleOption,       UrlOption,    EmailOption, DescriptionOption, CategoryOption, DatabaseOption,
+            NotAcceptedOption, ResumeOption, AgainOption, ParallelOption,    JsonOption};
 }
 
 int Submit::execute(const QStringList &arguments, const DataLocations &locations)
@@ -114,9 +122,6 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
         return usageError(QStringLiteral("--database cannot be used with --not-accepted-from or --resume: "
                                          "the pages come from the earlier run"));
 
-    if (parser.isSet(AgainOption) && !parser.isSet(NotAcceptedOption) && !parser.isSet(ResumeOption))
-        return usageError(QStringLiteral("--again goes with --not-accepted-from or --resume"));
-
     std::optional<std::pair<RunKind, qint64>> parent;
     for (const auto &[option, kind] :
          {std::pair{&NotAcceptedOption, RunKind::NotAccepted}, std::pair{&ResumeOption, RunKind::Resume}}) {
@@ -129,9 +134,20 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
         parent = std::pair{kind, runId};
     }
     const bool json = parser.isSet(JsonOption);
+    std::optional<int> parallel;
+    if (parser.isSet(ParallelOption)) {
+        parallel = RunSettings::connectionsFrom(parser.value(ParallelOption));
+        if (!parallel)
+            return usageError(QStringLiteral("--parallel takes a whole number from 1 to 64, not ")
+                              + parser.value(ParallelOption));
+    }
 
     // The window's order: the settings, then the details, then the pages.
     const TransferSettings settings = TransferSettings::read(locations);
+    const RunSettings::Read runSettings = RunSettings::read(locations);
+    for (const QString &note : runSettings.notes)
+        Console::err(TerminalText(note) + QLatin1Char('\n'));
+    const int connections = parallel.value_or(runSettings.settings.connections);
 
     SiteDetails details;
     std::optional<EngineList> targets;
@@ -214,9 +230,13 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     run.setPauseInterval(0ms);
     // Ctrl+C on the last page is a stop like on any other: no search-engine request follows.
     run.setStopBeforeClosing(true);
+    run.setConnections(connections);
     RunRecording recording(run, FrontEnd::CommandLine, locations);
     if (parent)
         recording.setNextRun(parent->first, parent->second);
+    const bool repostIntervalOn = runSettings.settings.repostAfterHours && !parser.isSet(AgainOption);
+    if (parser.isSet(AgainOption))
+        recording.setNextRunIgnoresRepostInterval();
     bool historyAvailable = true;
     QObject::connect(&recording, &RunRecording::historyUnavailable, [&](const QString &reason) {
         progress.erase();
@@ -241,6 +261,7 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
 
     QEventLoop loop;
     Tally tally;
+    QObject::connect(&run, &SubmissionRun::targetSkipped, [&] { ++tally.skipped; });
     // By the first signal, or by standard output going away.
     bool stopRequested = false;
     bool ended = false;
@@ -267,6 +288,9 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     };
 
     QObject::connect(&run, &SubmissionRun::started, [&](qsizetype) { showAddressAt(0); });
+    // With several pages out, the line shows the one most recently started.
+    if (connections > 1)
+        QObject::connect(&run, &SubmissionRun::targetStarted, [&](qsizetype position) { showAddressAt(position - 1); });
     QObject::connect(&run, &SubmissionRun::targetFinished,
                      [&](qsizetype position, const QString &address, const TransferOutcome &outcome) {
                          const std::optional<int> status = optionalHttpStatus(outcome);
@@ -276,7 +300,8 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
                          case TargetVerdict::Refused: ++tally.refused; break;
                          case TargetVerdict::Failed: ++tally.failed; break;
                          }
-                         showAddressAt(position);
+                         if (connections == 1)
+                             showAddressAt(position);
                          if (!json)
                              return;
                          Console::data(JsonLine()
@@ -357,7 +382,8 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     // Before the run's line, which stays the last.
     if (indexNowOutcome)
         Console::err(QStringLiteral("IndexNow: ") + indexNowOutcome->text + QLatin1Char('\n'));
-    const QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
+    const QString runPart = (repostIntervalOn ? QStringLiteral(", %1 skipped").arg(tally.skipped) : QString())
+                            + (runId ? QStringLiteral(" (run %1)").arg(*runId) : QString());
     if (completed)
         Console::err(QStringLiteral("Submitted to %1 pages: %2%3\n").arg(pages).arg(tally.text(), runPart));
     else
