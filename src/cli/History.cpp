@@ -2,11 +2,12 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/JsonLine.h"
+#include "cli/HistoryOutput.h"
 #include "cli/Listing.h"
 #include "core/history/HistoryDatabase.h"
-#include "core/history/HistoryTime.h"
+#include "core/history/RunColumns.h"
 #include "core/history/RunHistory.h"
+#include "core/history/TargetColumns.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ const QCommandLineOption NotAcceptedOption(QStringLiteral("not-accepted"),
 const QCommandLineOption FormatOption(QStringLiteral("format"), QStringLiteral("table, csv or json."),
                                       QStringLiteral("FORMAT"), QStringLiteral("table"));
 
-// Run columns in the table's order; the rest of the runs table follows for CSV and JSON.
-const QList<Listing::Column> RunColumns{
+// The columns the table shows, in its order; CSV and JSON give every exported column of the
+// history's table, as the History window's export does.
+const QList<Listing::Column> RunTableColumns{
     {QStringLiteral("id"), QStringLiteral("Run"), true},
     {QStringLiteral("started_at"), QStringLiteral("Started"), false},
     {QStringLiteral("outcome"), QStringLiteral("Outcome"), false},
@@ -26,22 +28,9 @@ const QList<Listing::Column> RunColumns{
     {QStringLiteral("failed"), QStringLiteral("Failed"), true},
     {QStringLiteral("front_end"), QStringLiteral("Front end"), false},
     {QStringLiteral("url"), QStringLiteral("Address"), false},
-    {QStringLiteral("ended_at"), {}, false},
-    {QStringLiteral("kind"), {}, false},
-    {QStringLiteral("parent_run"), {}, false},
-    {QStringLiteral("title"), {}, false},
-    {QStringLiteral("email"), {}, false},
-    {QStringLiteral("category"), {}, false},
-    {QStringLiteral("description"), {}, false},
-    {QStringLiteral("database_sha256"), {}, false},
-    {QStringLiteral("search_engines_status"), {}, false},
-    {QStringLiteral("search_engines_error"), {}, false},
-    {QStringLiteral("indexnow_status"), {}, false},
-    {QStringLiteral("indexnow_error"), {}, false},
 };
 
-// The targets table's columns and the verdict the History window shows beside them.
-const QList<Listing::Column> TargetColumns{
+const QList<Listing::Column> TargetTableColumns{
     {QStringLiteral("position"), QStringLiteral("Position"), true},
     {QStringLiteral("verdict"), QStringLiteral("Outcome"), false},
     {QStringLiteral("state"), QStringLiteral("State"), true},
@@ -49,72 +38,7 @@ const QList<Listing::Column> TargetColumns{
     {QStringLiteral("total_ms"), QStringLiteral("Total ms"), true},
     {QStringLiteral("address"), QStringLiteral("Address"), false},
     {QStringLiteral("error"), QStringLiteral("Error"), false},
-    {QStringLiteral("started_at"), {}, false},
-    {QStringLiteral("name_lookup_ms"), {}, false},
-    {QStringLiteral("connect_ms"), {}, false},
-    {QStringLiteral("tls_ms"), {}, false},
-    {QStringLiteral("first_byte_ms"), {}, false},
-    {QStringLiteral("bytes_received"), {}, false},
-    {QStringLiteral("answer_excerpt"), {}, false},
 };
-
-// The history stores "no answer" as NULL; an empty text reads the same way here.
-QJsonValue textOrNull(const QString &text)
-{
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-QJsonValue timeOrNull(const std::optional<QDateTime> &time)
-{
-    return time && time->isValid() ? QJsonValue(HistoryTime::text(*time)) : QJsonValue(QJsonValue::Null);
-}
-
-QList<QJsonValue> runRow(const RunRecord &run)
-{
-    return {
-        run.id,
-        timeOrNull(run.startedAt),
-        RunVocabulary::text(run.outcome),
-        run.start.pages,
-        run.accepted,
-        run.refused,
-        run.failed,
-        RunVocabulary::text(run.start.frontEnd),
-        run.start.url,
-        timeOrNull(run.endedAt),
-        RunVocabulary::text(run.start.kind),
-        JsonLine::orNull(run.start.parentRun),
-        run.start.title,
-        run.start.email,
-        run.start.category,
-        run.start.description,
-        textOrNull(run.start.databaseSha256),
-        JsonLine::orNull(run.searchEnginesStatus),
-        textOrNull(run.searchEnginesError),
-        JsonLine::orNull(run.indexNowStatus),
-        textOrNull(run.indexNowError),
-    };
-}
-
-QList<QJsonValue> targetRow(const TargetRecord &target)
-{
-    return {
-        target.position,
-        TargetVerdicts::text(target.verdict()),
-        JsonLine::orNull(target.state),
-        JsonLine::orNull(target.httpStatus),
-        JsonLine::orNull(target.totalMs),
-        target.address,
-        textOrNull(target.error),
-        timeOrNull(target.startedAt),
-        JsonLine::orNull(target.nameLookupMs),
-        JsonLine::orNull(target.connectMs),
-        JsonLine::orNull(target.tlsMs),
-        JsonLine::orNull(target.firstByteMs),
-        JsonLine::orNull(target.bytesReceived),
-        textOrNull(target.answerExcerpt),
-    };
-}
 
 } // namespace
 
@@ -159,10 +83,9 @@ int History::execute(const QStringList &arguments, const DataLocations &location
             Console::err(QStringLiteral("The run history cannot be read: ") + runs.error() + QLatin1Char('\n'));
             return ExitStatus::Failure;
         }
-        Listing listing(*format, RunColumns);
-        for (const RunRecord &run : runs.value())
-            listing.add(runRow(run));
-        listing.finish();
+        HistoryOutput<RunRecord> output(*format, RunColumns::table(), RunTableColumns);
+        output.add(runs.value());
+        output.finish();
         return ExitStatus::Success;
     }
 
@@ -176,7 +99,7 @@ int History::execute(const QStringList &arguments, const DataLocations &location
         Console::err(QStringLiteral("There is no run %1 in the history.\n").arg(*runId));
         return ExitStatus::Usage;
     }
-    Listing listing(*format, TargetColumns);
+    HistoryOutput<TargetRecord> output(*format, TargetColumns::table(), TargetTableColumns);
     RunHistory::TargetPage page;
     page.limit = 10000;
     page.onlyNotAccepted = parser.isSet(NotAcceptedOption);
@@ -186,12 +109,11 @@ int History::execute(const QStringList &arguments, const DataLocations &location
             Console::err(QStringLiteral("The run history cannot be read: ") + targets.error() + QLatin1Char('\n'));
             return ExitStatus::Failure;
         }
-        for (const TargetRecord &target : targets.value())
-            listing.add(targetRow(target));
+        output.add(targets.value());
         if (targets.value().size() < page.limit)
             break;
         page.afterPosition = targets.value().last().position;
     }
-    listing.finish();
+    output.finish();
     return ExitStatus::Success;
 }

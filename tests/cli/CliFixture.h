@@ -7,6 +7,7 @@
 #include "core/site/SiteDetails.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
+#include "support/SandboxRequests.h"
 #include "support/SentDetails.h"
 #include "support/TestEnvironment.h"
 
@@ -63,33 +64,11 @@ protected:
         return path;
     }
 
-    std::vector<SandboxServer::Request> ffaRequests() const
-    {
-        std::vector<SandboxServer::Request> result;
-        for (const auto &request : server.requests()) {
-            if (request.path.starts_with("/ffa/"))
-                result.push_back(request);
-        }
-        return result;
-    }
+    std::vector<SandboxServer::Request> ffaRequests() const { return SandboxRequests::toFfaPages(server); }
 
-    std::vector<SandboxServer::Request> serviceRequests() const
-    {
-        std::vector<SandboxServer::Request> result;
-        for (const auto &request : server.requests()) {
-            if (request.path == EnginePath)
-                result.push_back(request);
-        }
-        return result;
-    }
+    std::vector<SandboxServer::Request> serviceRequests() const { return SandboxRequests::toSubmissionService(server); }
 
-    std::vector<std::string> ffaPaths() const
-    {
-        std::vector<std::string> paths;
-        for (const auto &request : ffaRequests())
-            paths.push_back(request.path);
-        return paths;
-    }
+    std::vector<std::string> ffaPaths() const { return SandboxRequests::pathsOf(ffaRequests()); }
 
     // The five checked fields as options, in the order a person would type them.
     static QStringList detailOptions(const SiteDetails &details)

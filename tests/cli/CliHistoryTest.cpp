@@ -1,6 +1,11 @@
 #include "CliFixture.h"
 
+#include "core/history/TargetsCsv.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -107,11 +112,14 @@ TEST_F(CliHistoryTest, CsvIsRfc4180WithAHeaderLine)
     EXPECT_TRUE(result.out.contains(",\"http://one.test/a,\"\"b\"\"\",")) << result.out.toStdString();
     const QList<QStringList> rows = csvRecords(result.out);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].mid(0, 9), (QStringList{"id", "started_at", "outcome", "pages", "accepted", "refused", "failed",
-                                              "front_end", "url"}));
+    // The runs table's columns in its order.
+    EXPECT_EQ(rows[0].mid(0, 9), (QStringList{"id", "started_at", "ended_at", "outcome", "front_end", "kind",
+                                              "parent_run", "title", "url"}));
+    EXPECT_EQ(rows[0].mid(13, 4), (QStringList{"pages", "accepted", "refused", "failed"}));
     EXPECT_EQ(rows[1].value(0), "2");
-    EXPECT_EQ(rows[2].mid(0, 9), (QStringList{"1", rows[2].value(1), "completed", "2", "1", "1", "0", "command line",
-                                              "http://one.test/a,\"b\""}));
+    EXPECT_EQ(rows[2].mid(0, 9), (QStringList{"1", rows[2].value(1), rows[2].value(2), "completed", "command line",
+                                              "all", "", rows[2].value(7), "http://one.test/a,\"b\""}));
+    EXPECT_EQ(rows[2].mid(13, 4), (QStringList{"2", "1", "1", "0"}));
     for (const QStringList &row : rows)
         EXPECT_EQ(row.size(), rows[0].size());
 
@@ -120,12 +128,45 @@ TEST_F(CliHistoryTest, CsvIsRfc4180WithAHeaderLine)
     // The answers' excerpts hold line breaks of their own, inside quotes.
     const QList<QStringList> targetRows = csvRecords(targets.out);
     ASSERT_EQ(targetRows.size(), 3);
-    EXPECT_EQ(targetRows[0].mid(0, 7),
-              (QStringList{"position", "verdict", "state", "http_status", "total_ms", "address", "error"}));
-    EXPECT_EQ(targetRows[1].mid(0, 4), (QStringList{"1", "accepted", "12", "200"}));
-    EXPECT_EQ(targetRows[2].mid(0, 4), (QStringList{"2", "refused", "12", "500"}));
-    EXPECT_EQ(targetRows[2].value(5), pageAddress(2));
+    // The History window's export order: the targets table's columns, the verdict after the state.
+    EXPECT_EQ(targetRows[0].mid(0, 6),
+              (QStringList{"position", "address", "state", "verdict", "http_status", "error"}));
+    EXPECT_EQ(targetRows[1].mid(0, 5), (QStringList{"1", pageAddress(1), "12", "accepted", "200"}));
+    EXPECT_EQ(targetRows[2].mid(0, 5), (QStringList{"2", pageAddress(2), "12", "refused", "500"}));
     EXPECT_TRUE(targetRows[1].last().contains("Thank you")) << targetRows[1].last().toStdString();
+}
+
+// One export, two ways in: the History window's "Export CSV…" (which writes what TargetsCsv
+// writes) and the command line give the same bytes, for pages that were accepted, refused and
+// failed, with quoted excerpts and fractional times.
+TEST_F(CliHistoryTest, CsvIsTheHistoryWindowsExportByteForByte)
+{
+    writeDatabase({1, 2, 3});
+    server.setFault(pagePath(2), SandboxServer::Fault{.status = 500});
+    server.setFault(pagePath(3), SandboxServer::Fault{.resetMidResponse = true});
+    ASSERT_EQ(CliProcess::run(QStringList{"submit"} + detailOptions(goodDetails())).exitCode, 1);
+    server.clearFaults();
+
+    const QString exported = TestEnvironment::home() + QStringLiteral("/run.csv");
+    ASSERT_EQ(TargetsCsv::exportRun(openHistory(), 1, exported), std::nullopt);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray window = file.readAll();
+
+    const auto printed = CliProcess::run({"history", "1", "--format", "csv"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_EQ(printed.out, window);
+    const QList<QStringList> rows = csvRecords(window);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3].value(3), "failed");
+    EXPECT_FALSE(rows[3].value(5).isEmpty()) << "the failed page's error";
+    // Times keep three decimals in both, whole milliseconds too.
+    EXPECT_TRUE(rows[1].value(11).contains(QRegularExpression("^[0-9]+\\.[0-9]{3}$")))
+        << rows[1].value(11).toStdString();
+
+    const auto notAccepted = CliProcess::run({"history", "1", "--not-accepted", "--format", "csv"});
+    ASSERT_EQ(notAccepted.exitCode, 0);
+    EXPECT_EQ(csvRecords(notAccepted.out), (QList<QStringList>{rows[0], rows[2], rows[3]}));
 }
 
 TEST_F(CliHistoryTest, JsonLinesUseTheDatabasesColumnNames)

@@ -2,6 +2,7 @@
 
 #include "CliFixture.h"
 #include "core/indexnow/IndexNowSettings.h"
+#include "support/SandboxRequests.h"
 #include "support/TestEnvironment.h"
 
 #include <string>
@@ -34,15 +35,7 @@ protected:
         return list;
     }
 
-    std::vector<SandboxServer::Request> indexNowPosts() const
-    {
-        std::vector<SandboxServer::Request> posts;
-        for (const auto &request : server.requests()) {
-            if (request.path == "/indexnow")
-                posts.push_back(request);
-        }
-        return posts;
-    }
+    std::vector<SandboxServer::Request> indexNowPosts() const { return SandboxRequests::toIndexNow(server); }
 
     // Every address the service received, in the order it received them.
     std::vector<std::string> announced() const

@@ -1,6 +1,9 @@
 #include "core/history/HistorySchema.h"
 
+#include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
+#include "core/history/RunColumns.h"
+#include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"
 
 #include <QSqlQuery>
@@ -13,60 +16,10 @@ namespace {
 QStringList statements()
 {
     return {
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS runs (
-            id INTEGER PRIMARY KEY,
-            started_at TEXT NOT NULL,
-            ended_at TEXT,
-            outcome TEXT NOT NULL DEFAULT 'running'
-                CHECK (outcome IN ('running', 'completed', 'stopped', 'interrupted')),
-            front_end TEXT NOT NULL CHECK (front_end IN ('window', 'command line')),
-            kind TEXT NOT NULL CHECK (kind IN ('all', 'not accepted', 'resume')),
-            parent_run INTEGER REFERENCES runs(id) ON DELETE SET NULL,
-            title TEXT NOT NULL,
-            url TEXT NOT NULL,
-            email TEXT NOT NULL,
-            category TEXT NOT NULL,
-            description TEXT NOT NULL,
-            database_sha256 TEXT,
-            pages INTEGER NOT NULL,
-            accepted INTEGER NOT NULL DEFAULT 0,
-            refused INTEGER NOT NULL DEFAULT 0,
-            failed INTEGER NOT NULL DEFAULT 0,
-            search_engines_status INTEGER,
-            search_engines_error TEXT,
-            indexnow_status INTEGER,
-            indexnow_error TEXT,
-            process_id INTEGER,
-            process_start TEXT))"),
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS targets (
-            run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
-            position INTEGER NOT NULL CHECK (position >= 1),
-            address TEXT NOT NULL,
-            state INTEGER CHECK (state IN (11, 12)),
-            http_status INTEGER,
-            error TEXT,
-            started_at TEXT,
-            name_lookup_ms REAL,
-            connect_ms REAL,
-            tls_ms REAL,
-            first_byte_ms REAL,
-            total_ms REAL,
-            bytes_received INTEGER,
-            answer_excerpt TEXT,
-            PRIMARY KEY (run_id, position)))"),
+        RunColumns::table().createStatement(),
+        TargetColumns::table().createStatement(),
         // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS database_versions (
-            id INTEGER PRIMARY KEY,
-            sha256 TEXT NOT NULL,
-            saved_at TEXT NOT NULL,
-            source TEXT NOT NULL
-                CHECK (source IN ('download', 'found', 'restored', 'pruned', 'imported')),
-            pages INTEGER NOT NULL,
-            web_addresses INTEGER NOT NULL,
-            parent INTEGER REFERENCES database_versions(id) ON DELETE SET NULL,
-            added INTEGER NOT NULL,
-            removed INTEGER NOT NULL,
-            became_live_at TEXT))"),
+        DatabaseVersionColumns::table().createStatement(),
         // Naming a version by its digest, and finding whether bytes are known already.
         QStringLiteral("CREATE INDEX IF NOT EXISTS database_versions_by_sha256 ON database_versions(sha256)"),
         // Retention removes rows that a later version names as its parent.
@@ -111,14 +64,15 @@ std::optional<bool> hasColumn(const QSqlDatabase &database, const QString &table
 Failure addBecameLiveAt(const QSqlDatabase &database)
 {
     QString reason;
-    const auto present = hasColumn(database, QStringLiteral("database_versions"), QStringLiteral("became_live_at"),
-                                   reason);
+    const HistoryTable<DatabaseVersion> &versions = DatabaseVersionColumns::table();
+    const QString column = QStringLiteral("became_live_at");
+    const auto present = hasColumn(database, versions.name(), column, reason);
     if (!present)
         return reason;
     if (*present)
         return std::nullopt;
-    if (auto refused = HistorySql::exec(database,
-                                        QStringLiteral("ALTER TABLE database_versions ADD COLUMN became_live_at TEXT")))
+    if (auto refused = HistorySql::exec(database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                      .arg(versions.name(), column, versions.declarationOf(column))))
         return refused;
     return HistorySql::exec(database, QStringLiteral("UPDATE database_versions SET became_live_at = saved_at"));
 }
@@ -128,13 +82,16 @@ Failure addBecameLiveAt(const QSqlDatabase &database)
 Failure addUnrecordedTargetsColumn(const QSqlDatabase &database)
 {
     QString reason;
-    const auto present = hasColumn(database, QStringLiteral("runs"), QStringLiteral("unrecorded_targets"), reason);
+    const HistoryTable<RunRecord> &runs = RunColumns::table();
+    const QString column = QStringLiteral("unrecorded_targets");
+    const auto present = hasColumn(database, runs.name(), column, reason);
     if (!present)
         return reason;
     if (*present)
         return std::nullopt;
     return HistorySql::exec(
-        database, QStringLiteral("ALTER TABLE runs ADD COLUMN unrecorded_targets INTEGER NOT NULL DEFAULT 0"));
+        database,
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(runs.name(), column, runs.declarationOf(column)));
 }
 
 } // namespace

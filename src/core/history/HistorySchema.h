@@ -9,7 +9,8 @@
 
 // The tables of history.sqlite. They are an interface in their own right: people read them
 // with sqlite3, so names and meanings stay; later versions only add columns and tables, and
-// raise PRAGMA user_version as they migrate.
+// raise PRAGMA user_version as they migrate. runs, targets and database_versions are declared
+// column by column in RunColumns, TargetColumns and DatabaseVersionColumns.
 //
 // runs: one row per run, newest has the highest id.
 //   id, started_at, ended_at (ISO 8601 UTC text with milliseconds; ended_at NULL while running),

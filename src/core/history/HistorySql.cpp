@@ -36,16 +36,6 @@ Failure exec(const QSqlDatabase &database, const QString &sql)
     return exec(query, QStringLiteral("Cannot run \"%1\"").arg(sql.simplified()));
 }
 
-QVariant textOrNull(const QString &text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-QVariant text(const QString &text)
-{
-    return text.isNull() ? QVariant(QLatin1String("")) : QVariant(text);
-}
-
 Failure beginWrite(const QSqlDatabase &database, bool *busy)
 {
     QSqlQuery begin(database);

@@ -5,9 +5,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
-#include <QVariant>
-
-#include <optional>
 
 // The few steps every access to the run history takes, each turning a failure into a reason
 // that names what was being done and carries SQLite's own text.
@@ -23,15 +20,6 @@ Failure prepare(QSqlQuery &query, const QString &sql);
 Failure exec(QSqlQuery &query, const QString &what);
 // Prepares and executes a statement without values.
 Failure exec(const QSqlDatabase &database, const QString &sql);
-
-// NULL for an unset value, so sqlite3 shows "no value" rather than 0 or an empty text.
-template<typename T> QVariant valueOrNull(const std::optional<T> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-QVariant textOrNull(const QString &text);
-// Qt binds a null QString as NULL; a field left empty is still text.
-QVariant text(const QString &text);
 
 // A write transaction that takes the write lock at once: a deferred one that reads first
 // may fail with "database is locked" at its first write without waiting out the busy

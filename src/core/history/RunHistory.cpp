@@ -1,78 +1,11 @@
 #include "core/history/RunHistory.h"
 
 #include "core/history/HistorySql.h"
-#include "core/history/HistoryTime.h"
+#include "core/history/RunColumns.h"
+#include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"
 
 #include <QSqlQuery>
-
-namespace {
-
-const QString RunColumns = QStringLiteral(
-    "id, started_at, ended_at, outcome, front_end, kind, parent_run, title, url, email, category, description, "
-    "database_sha256, pages, accepted, refused, failed, search_engines_status, search_engines_error, "
-    "indexnow_status, indexnow_error");
-
-const QString TargetColumns = QStringLiteral(
-    "position, address, state, http_status, error, started_at, name_lookup_ms, connect_ms, tls_ms, "
-    "first_byte_ms, total_ms, bytes_received, answer_excerpt");
-
-template<typename T> std::optional<T> optionalValue(const QSqlQuery &query, int column)
-{
-    const QVariant value = query.value(column);
-    if (value.isNull())
-        return std::nullopt;
-    return value.value<T>();
-}
-
-RunRecord runFrom(const QSqlQuery &query)
-{
-    RunRecord run;
-    run.id = query.value(0).toLongLong();
-    run.startedAt = HistoryTime::fromText(query.value(1).toString());
-    if (!query.value(2).isNull())
-        run.endedAt = HistoryTime::fromText(query.value(2).toString());
-    run.outcome = RunVocabulary::outcomeFromText(query.value(3).toString()).value_or(RunOutcome::Running);
-    run.start.frontEnd = RunVocabulary::frontEndFromText(query.value(4).toString()).value_or(FrontEnd::Window);
-    run.start.kind = RunVocabulary::kindFromText(query.value(5).toString()).value_or(RunKind::All);
-    run.start.parentRun = optionalValue<qint64>(query, 6);
-    run.start.title = query.value(7).toString();
-    run.start.url = query.value(8).toString();
-    run.start.email = query.value(9).toString();
-    run.start.category = query.value(10).toString();
-    run.start.description = query.value(11).toString();
-    run.start.databaseSha256 = query.value(12).toString();
-    run.start.pages = query.value(13).toLongLong();
-    run.accepted = query.value(14).toLongLong();
-    run.refused = query.value(15).toLongLong();
-    run.failed = query.value(16).toLongLong();
-    run.searchEnginesStatus = optionalValue<int>(query, 17);
-    run.searchEnginesError = query.value(18).toString();
-    run.indexNowStatus = optionalValue<int>(query, 19);
-    run.indexNowError = query.value(20).toString();
-    return run;
-}
-
-TargetRecord targetFrom(const QSqlQuery &query)
-{
-    TargetRecord target;
-    target.position = query.value(0).toLongLong();
-    target.address = query.value(1).toString();
-    target.state = optionalValue<int>(query, 2);
-    target.httpStatus = optionalValue<int>(query, 3);
-    target.error = query.value(4).toString();
-    target.startedAt = HistoryTime::fromText(query.value(5).toString());
-    target.nameLookupMs = optionalValue<double>(query, 6);
-    target.connectMs = optionalValue<double>(query, 7);
-    target.tlsMs = optionalValue<double>(query, 8);
-    target.firstByteMs = optionalValue<double>(query, 9);
-    target.totalMs = optionalValue<double>(query, 10);
-    target.bytesReceived = optionalValue<qint64>(query, 11);
-    target.answerExcerpt = query.value(12).toString();
-    return target;
-}
-
-} // namespace
 
 RunHistory::RunHistory(std::shared_ptr<HistoryDatabase> database)
     : m_database(std::move(database))
@@ -84,14 +17,15 @@ Result<QList<RunRecord>> RunHistory::runs(qsizetype limit) const
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(
-            query, QStringLiteral("SELECT %1 FROM runs ORDER BY id DESC LIMIT ?").arg(RunColumns)))
+            query,
+            QStringLiteral("SELECT %1 FROM runs ORDER BY id DESC LIMIT ?").arg(RunColumns::table().selectList())))
         return Result<QList<RunRecord>>::failure(*refused);
     query.addBindValue(qint64(limit));
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the runs")))
         return Result<QList<RunRecord>>::failure(*refused);
     QList<RunRecord> runs;
     while (query.next())
-        runs.append(runFrom(query));
+        runs.append(RunColumns::table().readRow(query));
     return runs;
 }
 
@@ -99,14 +33,15 @@ Result<std::optional<RunRecord>> RunHistory::run(qint64 runId) const
 {
     using Result = Result<std::optional<RunRecord>>;
     QSqlQuery query(m_database->connection());
-    if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT %1 FROM runs WHERE id = ?").arg(RunColumns)))
+    if (auto refused = HistorySql::prepare(
+            query, QStringLiteral("SELECT %1 FROM runs WHERE id = ?").arg(RunColumns::table().selectList())))
         return Result::failure(*refused);
     query.addBindValue(runId);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read run %1").arg(runId)))
         return Result::failure(*refused);
     if (!query.next())
         return std::optional<RunRecord>();
-    return std::optional<RunRecord>(runFrom(query));
+    return std::optional<RunRecord>(RunColumns::table().readRow(query));
 }
 
 Result<QList<TargetRecord>> RunHistory::targets(qint64 runId, const TargetPage &page) const
@@ -119,7 +54,7 @@ Result<QList<TargetRecord>> RunHistory::targets(qint64 runId, const TargetPage &
     if (auto refused = HistorySql::prepare(
             query,
             QStringLiteral("SELECT %1 FROM targets WHERE run_id = ? AND position > ?%2 ORDER BY position LIMIT ?")
-                .arg(TargetColumns, filter)))
+                .arg(TargetColumns::table().selectList(), filter)))
         return Result::failure(*refused);
     query.addBindValue(runId);
     query.addBindValue(page.afterPosition);
@@ -128,7 +63,7 @@ Result<QList<TargetRecord>> RunHistory::targets(qint64 runId, const TargetPage &
         return Result::failure(*refused);
     QList<TargetRecord> targets;
     while (query.next())
-        targets.append(targetFrom(query));
+        targets.append(TargetColumns::table().readRow(query));
     return targets;
 }
 

@@ -2,7 +2,10 @@
 
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
+#include "core/history/HistoryValue.h"
 #include "core/history/ProcessIdentity.h"
+#include "core/history/RunColumns.h"
+#include "core/history/TargetColumns.h"
 
 #include <QSqlQuery>
 
@@ -13,29 +16,18 @@ RunLedger::RunLedger(std::shared_ptr<HistoryDatabase> database)
 
 Result<qint64> RunLedger::beginRun(const RunStart &run)
 {
+    const HistoryTable<RunRecord> &runs = RunColumns::table();
     QSqlQuery insert(m_database->connection());
-    if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO runs
-            (started_at, outcome, front_end, kind, parent_run, title, url, email, category, description,
-             database_sha256, pages, process_id, process_start)
-            VALUES (?, 'running', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
+    if (auto refused = HistorySql::prepare(
+            insert, runs.insertStatement({QStringLiteral("process_id"), QStringLiteral("process_start")})))
         return Result<qint64>::failure(*refused);
+    RunRecord record;
+    record.start = run;
+    record.startedAt = QDateTime::currentDateTimeUtc();
     const qint64 processId = ProcessIdentity::currentId();
-    for (const QVariant &value : {
-             QVariant(HistoryTime::now()),
-             QVariant(RunVocabulary::text(run.frontEnd)),
-             QVariant(RunVocabulary::text(run.kind)),
-             HistorySql::valueOrNull(run.parentRun),
-             HistorySql::text(run.title),
-             HistorySql::text(run.url),
-             HistorySql::text(run.email),
-             HistorySql::text(run.category),
-             HistorySql::text(run.description),
-             HistorySql::textOrNull(run.databaseSha256),
-             QVariant(run.pages),
-             QVariant(processId),
-             QVariant(ProcessIdentity::startOf(processId)),
-         })
-        insert.addBindValue(value);
+    insert.bindValue(0, processId);
+    insert.bindValue(1, ProcessIdentity::startOf(processId));
+    runs.bindRecord(insert, record, 2);
     if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the start of the run")))
         return Result<qint64>::failure(*refused);
     return insert.lastInsertId().toLongLong();
@@ -60,29 +52,15 @@ Failure RunLedger::insertTargets(qint64 runId, const QList<TargetRecord> &target
 {
     const QSqlDatabase database = m_database->connection();
     QSqlQuery insert(database);
-    if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT INTO targets
-            (run_id, position, address, state, http_status, error, started_at, name_lookup_ms, connect_ms,
-             tls_ms, first_byte_ms, total_ms, bytes_received, answer_excerpt)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")))
+    const HistoryTable<TargetRecord> &table = TargetColumns::table();
+    if (auto refused = HistorySql::prepare(insert, table.insertStatement({QStringLiteral("run_id")})))
         return refused;
     qint64 accepted = 0;
     qint64 refusedCount = 0;
     qint64 failed = 0;
     for (const TargetRecord &target : targets) {
         insert.bindValue(0, runId);
-        insert.bindValue(1, target.position);
-        insert.bindValue(2, HistorySql::text(target.address));
-        insert.bindValue(3, HistorySql::valueOrNull(target.state));
-        insert.bindValue(4, HistorySql::valueOrNull(target.httpStatus));
-        insert.bindValue(5, HistorySql::textOrNull(target.error));
-        insert.bindValue(6, target.startedAt.isValid() ? QVariant(HistoryTime::text(target.startedAt)) : QVariant());
-        insert.bindValue(7, HistorySql::valueOrNull(target.nameLookupMs));
-        insert.bindValue(8, HistorySql::valueOrNull(target.connectMs));
-        insert.bindValue(9, HistorySql::valueOrNull(target.tlsMs));
-        insert.bindValue(10, HistorySql::valueOrNull(target.firstByteMs));
-        insert.bindValue(11, HistorySql::valueOrNull(target.totalMs));
-        insert.bindValue(12, HistorySql::valueOrNull(target.bytesReceived));
-        insert.bindValue(13, HistorySql::textOrNull(target.answerExcerpt));
+        table.bindRecord(insert, target, 1);
         // The text is made only for a failure: this loop runs for every target of every run.
         if (!insert.exec())
             return HistorySql::failure(
@@ -139,8 +117,8 @@ Failure RunLedger::recordSearchEngines(qint64 runId, std::optional<int> httpStat
     if (auto refused = HistorySql::prepare(
             update, QStringLiteral("UPDATE runs SET search_engines_status = ?, search_engines_error = ? WHERE id = ?")))
         return refused;
-    update.addBindValue(HistorySql::valueOrNull(httpStatus));
-    update.addBindValue(HistorySql::textOrNull(error));
+    update.addBindValue(HistoryValue::of(httpStatus));
+    update.addBindValue(HistoryValue::textOrNull(error));
     update.addBindValue(runId);
     return HistorySql::exec(update, QStringLiteral("Cannot record the search-engine answer of run %1").arg(runId));
 }
@@ -151,8 +129,8 @@ Failure RunLedger::recordIndexNow(qint64 runId, std::optional<int> httpStatus, c
     if (auto refused = HistorySql::prepare(
             update, QStringLiteral("UPDATE runs SET indexnow_status = ?, indexnow_error = ? WHERE id = ?")))
         return refused;
-    update.addBindValue(HistorySql::valueOrNull(httpStatus));
-    update.addBindValue(HistorySql::textOrNull(error));
+    update.addBindValue(HistoryValue::of(httpStatus));
+    update.addBindValue(HistoryValue::textOrNull(error));
     update.addBindValue(runId);
     return HistorySql::exec(update, QStringLiteral("Cannot record the IndexNow answer of run %1").arg(runId));
 }

@@ -9,10 +9,8 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
-// A run's targets as a CSV file for spreadsheets: UTF-8, CR LF line ends, a header line with
-// the targets table's column names plus the verdict, and RFC 4180 quoting.
+// A run's targets as a CSV file for spreadsheets, in the targets table's exported columns
+// (TargetColumns) as HistoryCsv writes them.
 namespace TargetsCsv {
 
 QByteArray header();

@@ -1,5 +1,6 @@
 #include "core/history/VersionTable.h"
 
+#include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
 
@@ -7,27 +8,6 @@
 #include <QVariantList>
 
 namespace {
-
-const QString Columns = QStringLiteral(
-    "id, sha256, saved_at, source, pages, web_addresses, parent, added, removed, became_live_at");
-
-DatabaseVersion versionFrom(const QSqlQuery &query)
-{
-    DatabaseVersion version;
-    version.id = query.value(0).toLongLong();
-    version.sha256 = query.value(1).toString();
-    version.savedAt = HistoryTime::fromText(query.value(2).toString());
-    version.source = VersionSources::fromText(query.value(3).toString()).value_or(VersionSource::Found);
-    version.pages = query.value(4).toLongLong();
-    version.webAddresses = query.value(5).toLongLong();
-    if (!query.value(6).isNull())
-        version.parent = query.value(6).toLongLong();
-    version.added = query.value(7).toLongLong();
-    version.removed = query.value(8).toLongLong();
-    if (!query.value(9).isNull())
-        version.becameLiveAt = HistoryTime::fromText(query.value(9).toString());
-    return version;
-}
 
 Result<std::optional<DatabaseVersion>> firstOf(const Result<QList<DatabaseVersion>> &found)
 {
@@ -53,7 +33,7 @@ Result<QList<DatabaseVersion>> VersionTable::select(const QString &condition, co
     query.setForwardOnly(true);
     if (auto refused = HistorySql::prepare(
             query, QStringLiteral("SELECT %1 FROM database_versions %2 ORDER BY id DESC LIMIT %3")
-                       .arg(Columns, condition)
+                       .arg(DatabaseVersionColumns::table().selectList(), condition)
                        .arg(limit)))
         return Result::failure(*refused);
     for (const QVariant &value : values)
@@ -62,7 +42,7 @@ Result<QList<DatabaseVersion>> VersionTable::select(const QString &condition, co
         return Result::failure(*refused);
     QList<DatabaseVersion> versions;
     while (query.next())
-        versions.append(versionFrom(query));
+        versions.append(DatabaseVersionColumns::table().readRow(query));
     return versions;
 }
 
@@ -97,20 +77,11 @@ Result<QList<DatabaseVersion>> VersionTable::withSha256Prefix(const QString &pre
 
 Result<qint64> VersionTable::insert(const DatabaseVersion &version)
 {
+    const HistoryTable<DatabaseVersion> &versions = DatabaseVersionColumns::table();
     QSqlQuery query(m_database->connection());
-    if (auto refused = HistorySql::prepare(
-            query,
-            QStringLiteral("INSERT INTO database_versions (sha256, saved_at, source, pages, web_addresses, parent, "
-                           "added, removed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+    if (auto refused = HistorySql::prepare(query, versions.insertStatement()))
         return Result<qint64>::failure(*refused);
-    query.addBindValue(version.sha256);
-    query.addBindValue(HistoryTime::text(version.savedAt));
-    query.addBindValue(VersionSources::text(version.source));
-    query.addBindValue(version.pages);
-    query.addBindValue(version.webAddresses);
-    query.addBindValue(HistorySql::valueOrNull(version.parent));
-    query.addBindValue(version.added);
-    query.addBindValue(version.removed);
+    versions.bindRecord(query, version);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot record the database version")))
         return Result<qint64>::failure(*refused);
     return query.lastInsertId().toLongLong();

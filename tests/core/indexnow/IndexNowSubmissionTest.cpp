@@ -2,6 +2,7 @@
 #include "core/indexnow/IndexNowResponse.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
+#include "support/SandboxRequests.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +43,7 @@ protected:
         return TestEnvironment::waitUntil([this] { return result.has_value(); }, std::chrono::seconds(30));
     }
 
-    std::vector<SandboxServer::Request> indexNowRequests() const
-    {
-        std::vector<SandboxServer::Request> posts;
-        for (const SandboxServer::Request &request : server.requests()) {
-            if (request.path == "/indexnow")
-                posts.push_back(request);
-        }
-        return posts;
-    }
+    std::vector<SandboxServer::Request> indexNowRequests() const { return SandboxRequests::toIndexNow(server); }
 
     SandboxServer server;
     IndexNowSubmission submission{TransferSettings::read(TestEnvironment::locations())};

@@ -4,6 +4,7 @@
 #include "sandbox/SandboxServer.h"
 #include "support/GzipData.h"
 #include "support/SandboxEndpoints.h"
+#include "support/SandboxRequests.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,7 @@ protected:
         return addresses;
     }
 
-    std::size_t fetchesOf(const std::string &path) const
-    {
-        const auto requests = server.requests();
-        return std::size_t(std::count_if(requests.begin(), requests.end(),
-                                         [&](const SandboxServer::Request &request) { return request.path == path; }));
-    }
+    std::size_t fetchesOf(const std::string &path) const { return SandboxRequests::toPath(server, path).size(); }
 
     SandboxServer server;
     Inet inet;

@@ -4,6 +4,7 @@
 #include "core/run/SummaryText.h"
 #include "sandbox/SandboxServer.h"
 #include "support/SandboxEndpoints.h"
+#include "support/SandboxRequests.h"
 #include "support/SentDetails.h"
 #include "support/SilentListener.h"
 #include "support/TestEnvironment.h"
@@ -109,25 +110,9 @@ protected:
         return TestEnvironment::waitUntil([this] { return !run.isRunning(); }, 20s);
     }
 
-    std::vector<SandboxServer::Request> ffaRequests() const
-    {
-        std::vector<SandboxServer::Request> result;
-        for (const auto &request : server.requests()) {
-            if (request.path.starts_with("/ffa/"))
-                result.push_back(request);
-        }
-        return result;
-    }
+    std::vector<SandboxServer::Request> ffaRequests() const { return SandboxRequests::toFfaPages(server); }
 
-    std::vector<SandboxServer::Request> serviceRequests() const
-    {
-        std::vector<SandboxServer::Request> result;
-        for (const auto &request : server.requests()) {
-            if (request.path == "/cgi-bin/submit/sitesubmitter.cgi")
-                result.push_back(request);
-        }
-        return result;
-    }
+    std::vector<SandboxServer::Request> serviceRequests() const { return SandboxRequests::toSubmissionService(server); }
 
     SandboxServer server;
     RecordingView view;

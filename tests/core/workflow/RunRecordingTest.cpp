@@ -9,6 +9,7 @@
 #include "core/workflow/RunRecording.h"
 #include "core/workflow/RunTargets.h"
 #include "sandbox/SandboxServer.h"
+#include "support/SandboxRequests.h"
 #include "support/SentDetails.h"
 #include "support/TestEnvironment.h"
 
@@ -93,11 +94,8 @@ protected:
     QStringList ffaPathsSince(std::size_t first) const
     {
         QStringList paths;
-        const auto requests = server.requests();
-        for (std::size_t i = first; i < requests.size(); ++i) {
-            if (requests[i].path.starts_with("/ffa/"))
-                paths.append(QString::fromStdString(requests[i].path));
-        }
+        for (const std::string &path : SandboxRequests::pathsOf(SandboxRequests::toFfaPages(server, first)))
+            paths.append(QString::fromStdString(path));
         return paths;
     }
 

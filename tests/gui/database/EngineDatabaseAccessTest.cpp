@@ -99,38 +99,3 @@ TEST_F(EngineDatabaseAccess, TabReachesEveryControlInOrderAndEscapeCloses)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }
-
-TEST_F(EngineDatabaseAccess, OpensFromTheOptionsMenuRightAfterHistoryOnce)
-{
-    Shell shell{TestEnvironment::locations()};
-    shell.Main();
-    shell.updateDialog()->Command2_Click();
-    FrmMain *main = shell.mainWindow();
-    const QList<QAction *> options = main->findChild<QMenu *>("mnuOptins")->actions();
-    qsizetype history = -1;
-    for (qsizetype index = 0; index < options.size(); ++index)
-        history = options.at(index)->objectName() == "mnuHistory" ? index : history;
-    ASSERT_GE(history, 0);
-    ASSERT_LT(history + 1, options.size());
-    QAction *item = options.at(history + 1);
-    EXPECT_EQ(item->objectName(), "mnuEngineDatabase");
-    EXPECT_EQ(item->text(), "Engine Database");
-
-    item->trigger();
-    QPointer<QWidget> opened;
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] {
-        opened = QApplication::activeWindow();
-        return opened && opened->objectName() == "EngineDatabaseWindow";
-    }));
-    EXPECT_FALSE(opened->isModal());
-    EXPECT_EQ(opened->windowTitle(), "Engine Database");
-
-    main->activateWindow();
-    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return QApplication::activeWindow() == main; }));
-    item->trigger();
-    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return QApplication::activeWindow() == opened; }));
-    int count = 0;
-    for (const QWidget *widget : QApplication::topLevelWidgets())
-        count += widget->objectName() == "EngineDatabaseWindow" ? 1 : 0;
-    EXPECT_EQ(count, 1);
-}

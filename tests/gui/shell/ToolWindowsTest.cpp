@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -21,20 +23,40 @@ int topLevelWindowsNamed(const QString &name)
 
 } // namespace
 
-// Each tool window opens from its menu item (and toolbar button), exists once, and choosing it
-// again while another window is in front brings the same window forward.
+// The Options menu keeps its own items first, in their order; the program's later windows are
+// appended after them.
+TEST(ToolWindows, OptionsMenuListsTheItemsInOrder)
+{
+    MessageRecorder recorder;
+    Shell shell{TestEnvironment::locations()};
+    shell.Main();
+    shell.updateDialog()->Command2_Click();
+    QStringList items;
+    for (const QAction *action : shell.mainWindow()->findChild<QMenu *>("mnuOptins")->actions())
+        items.append(action->objectName() + QLatin1Char('=') + action->text());
+    const QStringList expected = {"mnuMeta=Meta Tag Builder", "mnuSettings=Settings", "mnuHistory=History",
+                                  "mnuEngineDatabase=Engine Database", "mnuIndexNow=IndexNow"};
+    EXPECT_EQ(items.mid(0, expected.size()), expected);
+}
+
+// Each tool window opens from its menu item (and toolbar button), with its title, exists once,
+// and choosing it again while another window is in front brings the same window forward.
+// Closing it destroys it.
 TEST(ToolWindows, OpenFromMenuAndToolbarOnceAndComeToTheFront)
 {
     struct Case {
         const char *window;
         const char *first;
         const char *again;
+        const char *title;
     };
     const Case cases[] = {
-        {"Settings", "mnuSettings", "tbcust"},
-        {"Settings", "tbcust", "mnuSettings"},
-        {"MetaMaker", "mnuMeta", "mnuMeta"},
-        {"frmAbout", "mnuAbout", "mnuAbout"},
+        {"Settings", "mnuSettings", "tbcust", "Settings"},
+        {"Settings", "tbcust", "mnuSettings", "Settings"},
+        {"MetaMaker", "mnuMeta", "mnuMeta", "Meta Tag Builder"},
+        {"frmAbout", "mnuAbout", "mnuAbout", "About Velocast"},
+        {"HistoryWindow", "mnuHistory", "mnuHistory", "History"},
+        {"EngineDatabaseWindow", "mnuEngineDatabase", "mnuEngineDatabase", "Engine Database"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);
@@ -60,5 +82,11 @@ TEST(ToolWindows, OpenFromMenuAndToolbarOnceAndComeToTheFront)
         EXPECT_TRUE(TestEnvironment::waitUntil([&] { return QApplication::activeWindow() == opened; }));
         EXPECT_TRUE(opened->isVisible());
         EXPECT_EQ(topLevelWindowsNamed(c.window), 1);
+        EXPECT_EQ(opened->windowTitle(), c.title);
+
+        const QPointer<QWidget> closing = opened;
+        closing->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.isNull());
     }
 }

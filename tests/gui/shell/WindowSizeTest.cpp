@@ -5,6 +5,7 @@
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/database/ImportPreviewDialog.h"
 #include "gui/database/PruneDialog.h"
+#include "gui/history/HistoryWindow.h"
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
@@ -114,6 +115,7 @@ const Window Windows[] = {
     {"frmAbout", [](Shell &shell) -> QWidget * { return shell.showAbout(); }, {400, 196}},
     {"Update", [](Shell &shell) -> QWidget * { return shell.showUpdate(); }, {424, 189}},
     {"All_Done", [](Shell &shell) -> QWidget * { return openSummary(shell); }, {312, 213}},
+    {"HistoryWindow", [](Shell &shell) -> QWidget * { return shell.showHistory(); }, {920, 680}, false},
     {"EngineDatabaseWindow", [](Shell &shell) -> QWidget * { return shell.showEngineDatabase(); }, {1080, 600}, false},
     {"PruneDialog", openPruneDialog, {760, 400}, false},
     {"ImportPreviewDialog", openImportPreview, {520, 440}, false},

@@ -1,0 +1,135 @@
+#include "support/HistoryFixture.h"
+
+#include "core/history/HistorySchema.h"
+#include "core/history/RunLedger.h"
+
+#include "support/PlainSql.h"
+
+#include <QStringList>
+
+namespace {
+
+class HistorySchemaTest : public HistoryFixture
+{
+protected:
+    // Each column as PRAGMA table_info gives it: name, type, NOT NULL, default, place in the key.
+    QStringList columnsOf(const QString &table) const
+    {
+        const PlainSql sql(historyPath());
+        QStringList columns;
+        for (const QVariantMap &column : sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            columns.append(QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(column.value("name").toString(), column.value("type").toString(),
+                                    column.value("notnull").toString(),
+                                    column.value("dflt_value").isNull() ? QStringLiteral("-")
+                                                                        : column.value("dflt_value").toString(),
+                                    column.value("pk").toString()));
+        }
+        return columns;
+    }
+};
+
+// The tables are declared once, in column tables; people and scripts read the file with
+// sqlite3, so what those declarations make must stay what earlier versions made.
+const QStringList RunsColumns{
+    "id INTEGER 0 - 1",
+    "started_at TEXT 1 - 0",
+    "ended_at TEXT 0 - 0",
+    "outcome TEXT 1 'running' 0",
+    "front_end TEXT 1 - 0",
+    "kind TEXT 1 - 0",
+    "parent_run INTEGER 0 - 0",
+    "title TEXT 1 - 0",
+    "url TEXT 1 - 0",
+    "email TEXT 1 - 0",
+    "category TEXT 1 - 0",
+    "description TEXT 1 - 0",
+    "database_sha256 TEXT 0 - 0",
+    "pages INTEGER 1 - 0",
+    "accepted INTEGER 1 0 0",
+    "refused INTEGER 1 0 0",
+    "failed INTEGER 1 0 0",
+    "search_engines_status INTEGER 0 - 0",
+    "search_engines_error TEXT 0 - 0",
+    "indexnow_status INTEGER 0 - 0",
+    "indexnow_error TEXT 0 - 0",
+    "process_id INTEGER 0 - 0",
+    "process_start TEXT 0 - 0",
+    "unrecorded_targets INTEGER 1 0 0",
+};
+
+TEST_F(HistorySchemaTest, ANewFileHasTheTablesEarlierVersionsMade)
+{
+    ASSERT_TRUE(openHistory());
+    EXPECT_EQ(columnsOf("runs"), RunsColumns);
+    EXPECT_EQ(columnsOf("targets"), (QStringList{
+                                        "run_id INTEGER 1 - 1",
+                                        "position INTEGER 1 - 2",
+                                        "address TEXT 1 - 0",
+                                        "state INTEGER 0 - 0",
+                                        "http_status INTEGER 0 - 0",
+                                        "error TEXT 0 - 0",
+                                        "started_at TEXT 0 - 0",
+                                        "name_lookup_ms REAL 0 - 0",
+                                        "connect_ms REAL 0 - 0",
+                                        "tls_ms REAL 0 - 0",
+                                        "first_byte_ms REAL 0 - 0",
+                                        "total_ms REAL 0 - 0",
+                                        "bytes_received INTEGER 0 - 0",
+                                        "answer_excerpt TEXT 0 - 0",
+                                    }));
+    EXPECT_EQ(columnsOf("database_versions"), (QStringList{
+                                                  "id INTEGER 0 - 1",
+                                                  "sha256 TEXT 1 - 0",
+                                                  "saved_at TEXT 1 - 0",
+                                                  "source TEXT 1 - 0",
+                                                  "pages INTEGER 1 - 0",
+                                                  "web_addresses INTEGER 1 - 0",
+                                                  "parent INTEGER 0 - 0",
+                                                  "added INTEGER 1 - 0",
+                                                  "removed INTEGER 1 - 0",
+                                                  "became_live_at TEXT 0 - 0",
+                                              }));
+
+    // The checks are part of the declarations too.
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checks"));
+        database.setDatabaseName(historyPath());
+        ASSERT_TRUE(database.open());
+        for (const QString &refused : {
+                 QStringLiteral("INSERT INTO runs (started_at, outcome, front_end, kind, title, url, email, category, "
+                                "description, pages) VALUES ('t', 'lost', 'window', 'all', '', '', '', '', '', 1)"),
+                 QStringLiteral("INSERT INTO targets (run_id, position, address, state) VALUES (1, 0, 'a', 12)"),
+                 QStringLiteral("INSERT INTO targets (run_id, position, address, state) VALUES (1, 1, 'a', 13)"),
+                 QStringLiteral("INSERT INTO database_versions (sha256, saved_at, source, pages, web_addresses, "
+                                "added, removed) VALUES ('x', 't', 'stolen', 0, 0, 0, 0)"),
+             }) {
+            QSqlQuery insert(database);
+            EXPECT_FALSE(insert.exec(refused)) << refused.toStdString();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("checks"));
+}
+
+// A file from before version 3 gains the runs' unrecorded_targets column where a new file has
+// it, and keeps its runs.
+TEST_F(HistorySchemaTest, AVersion2FileGainsTheColumnItLacks)
+{
+    {
+        RunLedger ledger(openHistory());
+        ASSERT_TRUE(ledger.beginRun(siteRun()));
+    }
+    {
+        const PlainSql sql(historyPath());
+        sql.rows(QStringLiteral("ALTER TABLE runs DROP COLUMN unrecorded_targets"));
+        sql.rows(QStringLiteral("PRAGMA user_version = 2"));
+    }
+    ASSERT_TRUE(openHistory());
+    EXPECT_EQ(columnsOf("runs"), RunsColumns);
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT unrecorded_targets FROM runs")).toInt(), 0);
+}
+
+} // namespace
