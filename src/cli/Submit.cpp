@@ -299,6 +299,7 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
                          case TargetVerdict::Accepted: ++tally.accepted; break;
                          case TargetVerdict::Refused: ++tally.refused; break;
                          case TargetVerdict::Failed: ++tally.failed; break;
+                         case TargetVerdict::Skipped: break;
                          }
                          if (connections == 1)
                              showAddressAt(position);

@@ -1,6 +1,7 @@
 #include "core/history/RunHistory.h"
 
 #include "core/history/HistorySql.h"
+#include "core/history/HistoryTime.h"
 #include "core/history/RunColumns.h"
 #include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"

@@ -49,6 +49,7 @@ RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, DataLocations 
     connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
     connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);
     connect(&run, &SubmissionRun::targetFinished, this, &RunRecording::onTargetFinished);
+    connect(&run, &SubmissionRun::targetSkipped, this, &RunRecording::onTargetSkipped);
     connect(&run, &SubmissionRun::searchEnginesFinished, this, &RunRecording::onSearchEnginesFinished);
     connect(&run, &SubmissionRun::ended, this, &RunRecording::onEnded);
     run.setSkipRule(
@@ -130,6 +131,17 @@ void RunRecording::onTargetFinished(qsizetype position, const QString &address, 
 {
     if (m_recorder)
         m_recorder->recordTarget(targetRecord(position, address, outcome));
+}
+
+void RunRecording::onTargetSkipped(qsizetype position, const QString &address, const QDateTime &acceptedAt)
+{
+    if (!m_recorder)
+        return;
+    TargetRecord target;
+    target.position = position;
+    target.address = address;
+    target.acceptedEarlierAt = acceptedAt;
+    m_recorder->recordTarget(target);
 }
 
 void RunRecording::onSearchEnginesFinished(const TransferOutcome &outcome)

@@ -57,6 +57,7 @@ signals:
 private:
     void onStarted(qsizetype pageCount);
     void onTargetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome);
+    void onTargetSkipped(qsizetype position, const QString &address, const QDateTime &acceptedAt);
     void onSearchEnginesFinished(const TransferOutcome &outcome);
     void onEnded(bool completed);
     void onIndexNowFinished(const IndexNowOnSubmit::Outcome &outcome);

@@ -1,6 +1,7 @@
 #include "support/HistoryFixture.h"
 #include "support/PlainSql.h"
 
+#include "core/history/RunHistory.h"
 #include "core/run/SubmissionRun.h"
 #include "core/run/SubmissionView.h"
 #include "core/settings/RunSettings.h"
@@ -62,7 +63,8 @@ protected:
         skippedTimes.clear();
         run.setConnections(parallel ? 4 : 1);
         const std::size_t before = server.requests().size();
-        run.start(view.fields, EngineList::fromAddresses(addresses), TransferSettings{.timeoutSeconds = 5, .proxy = {}});
+        run.start(view.fields, EngineList::fromAddresses(addresses),
+                  TransferSettings{.timeoutSeconds = 5, .proxy = {}});
         EXPECT_TRUE(TestEnvironment::waitUntil([this] { return !run.isRunning(); }, 30s));
         QStringList paths;
         const auto requests = server.requests();
@@ -123,6 +125,23 @@ TEST_F(RepostIntervalTest, PagesThatAcceptedWithinTheIntervalAreSkippedWithTheir
         }
         EXPECT_EQ(view.summaries, QList<qsizetype>{1});
         EXPECT_EQ(view.progress, 5);
+
+        // Recorded: the skipped pages at their positions with the earlier time, counted in none
+        // of the run's figures, and not among the pages a resubmit would post to.
+        const qint64 runId = *recording.runId();
+        RunHistory history(openHistory());
+        const auto targets = history.targets(runId, RunHistory::TargetPage{});
+        ASSERT_TRUE(targets);
+        ASSERT_EQ(targets.value().size(), 5);
+        for (const TargetRecord &target : targets.value()) {
+            SCOPED_TRACE(target.position);
+            EXPECT_EQ(target.verdict(), target.position == 3 ? TargetVerdict::Refused : TargetVerdict::Skipped);
+            EXPECT_EQ(target.acceptedEarlierAt.isValid(), target.position != 3);
+            EXPECT_EQ(target.address, page(int(target.position)));
+        }
+        const RunRecord record = history.run(runId).value().value();
+        EXPECT_EQ(record.accepted + record.refused + record.failed, 1);
+        EXPECT_EQ(history.notAcceptedAddresses(runId).value(), QStringList{page(3)});
     }
 }
 
