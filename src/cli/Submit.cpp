@@ -11,10 +11,12 @@
 #include "core/history/RunHistory.h"
 #include "core/history/TargetVerdict.h"
 #include "core/run/SubmissionRun.h"
+#include "core/settings/RunSettings.h"
 #include "core/settings/TransferSettings.h"
 #include "core/site/SiteValidation.h"
 #include "core/site/SubmissionFile.h"
 #include "core/storage/DatabaseSizeLimit.h"
+#include "core/text/TerminalText.h"
 #include "core/versions/DatabaseStore.h"
 #include "core/workflow/IndexNowOnSubmit.h"
 #include "core/workflow/RunRecording.h"
@@ -54,10 +56,15 @@ const QCommandLineOption ResumeOption(QStringLiteral("resume"),
                                       QStringLiteral("RUN"));
 const QCommandLineOption AgainOption(QStringLiteral("again"),
                                      QStringLiteral("Resume or resubmit a run that was resumed or resubmitted "
-                                                    "already, posting to the same pages once more."));
+                                                    "already, posting to the same pages once more; and post to "
+                                                    "pages that accepted the site within the repost interval."));
 const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("one record per finished page on "
                                                                             "standard output; nothing without it."));
 const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
+const QCommandLineOption ParallelOption(QStringLiteral("parallel"),
+                                        QStringLiteral("Post to up to N pages at once, never two on one host "
+                                                       "(1 to 64; the setting [run] connections otherwise)."),
+                                        QStringLiteral("N"));
 const QCommandLineOption QuietOption(QStringLiteral("quiet"),
                                      QStringLiteral("Say only the errors and the last line on standard error."));
 const QCommandLineOption NoProgressOption(QStringLiteral("no-progress"), QStringLiteral("Draw no progress line."));
@@ -87,6 +94,7 @@ struct Tally {
     qint64 accepted = 0;
     qint64 refused = 0;
     qint64 failed = 0;
+    qint64 skipped = 0;
 
     qint64 tried() const { return accepted + refused + failed; }
     QString text() const
@@ -139,7 +147,7 @@ QList<QCommandLineOption> Submit::options() const
 {
     return {TitleOption,    UrlOption,         EmailOption,     DescriptionOption, CategoryOption,
             DatabaseOption, NotAcceptedOption, ResumeOption,    AgainOption,       FormatOption,
-            JsonOption,     QuietOption,       NoProgressOption};
+            JsonOption,     QuietOption,       NoProgressOption, ParallelOption};
 }
 
 int Submit::execute(const QStringList &arguments, const DataLocations &locations)
@@ -152,9 +160,6 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     if ((parser.isSet(NotAcceptedOption) || parser.isSet(ResumeOption)) && parser.isSet(DatabaseOption))
         return usageError(QStringLiteral("--database cannot be used with --not-accepted-from or --resume: "
                                          "the pages come from the earlier run"));
-
-    if (parser.isSet(AgainOption) && !parser.isSet(NotAcceptedOption) && !parser.isSet(ResumeOption))
-        return usageError(QStringLiteral("--again goes with --not-accepted-from or --resume"));
 
     std::optional<std::pair<RunKind, qint64>> parent;
     for (const auto &[option, kind] :
@@ -173,9 +178,20 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     const std::optional<Listing::Format> format = std::get<0>(chosen);
     const bool json = format == Listing::Format::Json;
     const bool quiet = parser.isSet(QuietOption);
+    std::optional<int> parallel;
+    if (parser.isSet(ParallelOption)) {
+        parallel = RunSettings::connectionsFrom(parser.value(ParallelOption));
+        if (!parallel)
+            return usageError(QStringLiteral("--parallel takes a whole number from 1 to 64, not ")
+                              + parser.value(ParallelOption));
+    }
 
     // The window's order: the settings, then the details, then the pages.
     const TransferSettings settings = TransferSettings::read(locations);
+    const RunSettings::Read runSettings = RunSettings::read(locations);
+    for (const QString &note : runSettings.notes)
+        Console::err(TerminalText(note) + QLatin1Char('\n'));
+    const int connections = parallel.value_or(runSettings.settings.connections);
 
     SiteDetails details;
     std::optional<EngineList> targets;
@@ -267,9 +283,13 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     run.setPauseInterval(0ms);
     // Ctrl+C on the last page is a stop like on any other: no search-engine request follows.
     run.setStopBeforeClosing(true);
+    run.setConnections(connections);
     RunRecording recording(run, FrontEnd::CommandLine, locations);
     if (parent)
         recording.setNextRun(parent->first, parent->second);
+    const bool repostIntervalOn = runSettings.settings.repostAfterHours && !parser.isSet(AgainOption);
+    if (parser.isSet(AgainOption))
+        recording.setNextRunIgnoresRepostInterval();
     bool historyAvailable = true;
     QObject::connect(&recording, &RunRecording::historyUnavailable, [&](const QString &reason) {
         progress.erase();
@@ -293,6 +313,7 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
 
     QEventLoop loop;
     Tally tally;
+    QObject::connect(&run, &SubmissionRun::targetSkipped, [&] { ++tally.skipped; });
     // By the first signal, or by standard output going away.
     bool stopRequested = false;
     bool ended = false;
@@ -320,6 +341,9 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     };
 
     QObject::connect(&run, &SubmissionRun::started, [&](qsizetype) { showAddressAt(0); });
+    // With several pages out, the line shows the one most recently started.
+    if (connections > 1)
+        QObject::connect(&run, &SubmissionRun::targetStarted, [&](qsizetype position) { showAddressAt(position - 1); });
     QObject::connect(
         &run, &SubmissionRun::targetFinished,
         [&](qsizetype position, const QString &address, const TransferOutcome &outcome) {
@@ -329,9 +353,11 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
             case TargetVerdict::Accepted: ++tally.accepted; break;
             case TargetVerdict::Refused: ++tally.refused; break;
             case TargetVerdict::Failed: ++tally.failed; break;
+            case TargetVerdict::Skipped: break;
             }
             progress.setTally(tally.accepted, tally.refused, tally.failed);
-            showAddressAt(position);
+            if (connections == 1)
+                showAddressAt(position);
             if (!listing)
                 return;
             listing->add({runIdJson(), qint64(position), address, TargetVerdicts::text(verdict), outcome.state,
@@ -415,7 +441,8 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     // Before the run's line, which stays the last.
     if (indexNowOutcome && !quiet)
         Console::err(QStringLiteral("IndexNow: ") + indexNowOutcome->text + QLatin1Char('\n'));
-    QString runPart = runId ? QStringLiteral(" (run %1)").arg(*runId) : QString();
+    QString runPart = (repostIntervalOn ? QStringLiteral(", %1 skipped").arg(tally.skipped) : QString())
+                      + (runId ? QStringLiteral(" (run %1)").arg(*runId) : QString());
     // The next step, where there is one.
     if (runId && !completed)
         runPart += QStringLiteral("; resume with: velocast-cli submit --resume %1").arg(*runId);

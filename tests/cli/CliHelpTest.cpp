@@ -21,7 +21,7 @@ const std::vector<Declared> &everyCommand()
     static const std::vector<Declared> all{
         {{"submit"},
          {"--title", "--url", "--email", "--description", "--category", "--database", "--not-accepted-from", "--resume",
-          "--again", "--format", "--json", "--quiet", "--no-progress"}},
+          "--again", "--format", "--json", "--quiet", "--no-progress", "--parallel"}},
         {{"update-database"}, {}},
         {{"history"}, {"--not-accepted", "--format", "--utc", "--wide"}},
         {{"database", "list"}, {"--format", "--json", "--csv"}},

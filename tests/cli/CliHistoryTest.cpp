@@ -177,7 +177,8 @@ TEST_F(CliHistoryTest, CsvIsRfc4180WithAHeaderLine)
               (QStringList{"position", "address", "state", "verdict", "http_status", "error"}));
     EXPECT_EQ(targetRows[1].mid(0, 5), (QStringList{"1", pageAddress(1), "12", "accepted", "200"}));
     EXPECT_EQ(targetRows[2].mid(0, 5), (QStringList{"2", pageAddress(2), "12", "refused", "500"}));
-    EXPECT_TRUE(targetRows[1].last().contains("Thank you")) << targetRows[1].last().toStdString();
+    const QString excerpt = targetRows[1].value(targetRows[0].indexOf("answer_excerpt"));
+    EXPECT_TRUE(excerpt.contains("Thank you")) << excerpt.toStdString();
 }
 
 // One export, two ways in: the History window's "Export CSV…" (which writes what TargetsCsv

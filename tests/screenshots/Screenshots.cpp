@@ -12,6 +12,7 @@
 #include "gui/database/PruneDialog.h"
 #include "gui/history/HistoryWindow.h"
 #include "gui/indexnow/IndexNowWindow.h"
+#include "gui/settings/RunOptionsWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Shell.h"
@@ -282,6 +283,7 @@ int main(int argc, char *argv[])
     IndexNowWindow *indexNow = shell.showIndexNow();
     showIndexNow(*indexNow, sandbox, indexNowKey);
     save(indexNow, QStringLiteral("indexnow"));
+    save(shell.showRunOptions(), QStringLiteral("run-options"));
     saveHistoryWindow(shell, QString());
     growEngineDatabase();
     saveEngineDatabaseWindows(shell, QString());
@@ -294,6 +296,8 @@ int main(int argc, char *argv[])
     IndexNowWindow largeIndexNow{userLocations()};
     showIndexNow(largeIndexNow, sandbox, indexNowKey);
     save(&largeIndexNow, QStringLiteral("large-font/indexnow"));
+    RunOptionsWindow largeRunOptions{userLocations()};
+    save(&largeRunOptions, QStringLiteral("large-font/run-options"));
     saveHistoryWindow(shell, QStringLiteral("large-font/"));
     saveEngineDatabaseWindows(shell, QStringLiteral("large-font/"));
     return 0;

@@ -37,7 +37,7 @@ QStringList statements()
         // Only the targets worth a second look: "show not accepted" and "Resubmit Not
         // Accepted" page through a million-target run without reading the accepted ones.
         QStringLiteral("CREATE INDEX IF NOT EXISTS targets_not_accepted ON targets(run_id, position) WHERE %1")
-            .arg(TargetVerdicts::notAcceptedCondition()),
+            .arg(TargetVerdicts::notAcceptedIndexCondition()),
         // Finding the runs to check for a dead process at every opening.
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_running ON runs(id) WHERE outcome = 'running'"),
         // Added in version 4: the IndexNow ledger, what was announced where and how each
@@ -110,6 +110,23 @@ Failure addUnrecordedTargetsColumn(const QSqlDatabase &database)
         QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(runs.name(), column, runs.declarationOf(column)));
 }
 
+// Version 4 keeps the pages a run skipped because they accepted the same site shortly before,
+// with the time they did.
+Failure addAcceptedEarlierAtColumn(const QSqlDatabase &database)
+{
+    QString reason;
+    const HistoryTable<TargetRecord> &targets = TargetColumns::table();
+    const QString column = QStringLiteral("accepted_earlier_at");
+    const auto present = hasColumn(database, targets.name(), column, reason);
+    if (!present)
+        return reason;
+    if (*present)
+        return std::nullopt;
+    return HistorySql::exec(
+        database,
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(targets.name(), column, targets.declarationOf(column)));
+}
+
 } // namespace
 
 Failure ensure(const QSqlDatabase &database)
@@ -133,6 +150,10 @@ Failure ensure(const QSqlDatabase &database)
         if (auto refused = addBecameLiveAt(database))
             return failed(*refused);
         if (auto refused = addUnrecordedTargetsColumn(database))
+            return failed(*refused);
+    }
+    if (found < 4) {
+        if (auto refused = addAcceptedEarlierAtColumn(database))
             return failed(*refused);
     }
     // A file from a newer Velocast keeps its number; its added columns do not disturb us.

@@ -31,8 +31,10 @@
 //   run_id, position (1-based within the run), address, state (11 error, 12 completed),
 //   http_status, error, started_at, name_lookup_ms, connect_ms, tls_ms, first_byte_ms,
 //   total_ms (milliseconds from the request's start, fractions allowed), bytes_received,
-//   answer_excerpt (the first KiB of the answer as text). Accepted means state 12 with a 2xx
-//   status, refused state 12 with any other, failed state 11.
+//   answer_excerpt (the first KiB of the answer as text), accepted_earlier_at (since version 4:
+//   for a page the run skipped, not posted to, because it accepted the same site within the
+//   repost interval, when it did). Accepted means state 12 with a 2xx status, refused state 12
+//   with any other, failed state 11, skipped a row with accepted_earlier_at.
 // database_versions (since version 2): one row per engine database kept under databases/ as
 //   <sha256>.vl, newest has the highest id. id, sha256 (of the file's bytes, lower-case hex),
 //   saved_at (as runs.started_at), source ('download', 'found' (a lot.vl the program did not

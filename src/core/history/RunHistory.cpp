@@ -1,6 +1,7 @@
 #include "core/history/RunHistory.h"
 
 #include "core/history/HistorySql.h"
+#include "core/history/HistoryTime.h"
 #include "core/history/RunColumns.h"
 #include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"
@@ -94,6 +95,44 @@ Result<qint64> RunHistory::lastPositionTried(qint64 runId) const
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the targets of run %1").arg(runId)))
         return Result<qint64>::failure(*refused);
     return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+Result<QList<qint64>> RunHistory::positionsTried(qint64 runId) const
+{
+    using Result = Result<QList<qint64>>;
+    QSqlQuery query(m_database->connection());
+    query.setForwardOnly(true);
+    if (auto refused = HistorySql::prepare(
+            query, QStringLiteral("SELECT position FROM targets WHERE run_id = ? ORDER BY position")))
+        return Result::failure(*refused);
+    query.addBindValue(runId);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the targets of run %1").arg(runId)))
+        return Result::failure(*refused);
+    QList<qint64> positions;
+    while (query.next())
+        positions.append(query.value(0).toLongLong());
+    return positions;
+}
+
+Result<QHash<QString, QDateTime>> RunHistory::acceptedSince(const QString &siteUrl, const QDateTime &since) const
+{
+    using Result = Result<QHash<QString, QDateTime>>;
+    QSqlQuery query(m_database->connection());
+    query.setForwardOnly(true);
+    if (auto refused = HistorySql::prepare(query, QStringLiteral(R"(SELECT targets.address, MAX(targets.started_at)
+            FROM targets JOIN runs ON runs.id = targets.run_id
+            WHERE runs.url = ? AND targets.started_at >= ? AND NOT (%1)
+            GROUP BY targets.address)")
+                                                      .arg(TargetVerdicts::notAcceptedCondition())))
+        return Result::failure(*refused);
+    query.addBindValue(siteUrl);
+    query.addBindValue(HistoryTime::text(since));
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the pages that accepted %1").arg(siteUrl)))
+        return Result::failure(*refused);
+    QHash<QString, QDateTime> accepted;
+    while (query.next())
+        accepted.insert(query.value(0).toString(), HistoryTime::fromText(query.value(1).toString()));
+    return accepted;
 }
 
 Result<qint64> RunHistory::unrecordedTargets(qint64 runId) const

@@ -7,6 +7,8 @@
 #include "core/history/RunRecord.h"
 #include "core/history/TargetRecord.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,13 @@ public:
     Result<QStringList> notAcceptedAddresses(qint64 runId) const;
     // The highest position a run has tried (0 for none): "Resume" goes on after it.
     Result<qint64> lastPositionTried(qint64 runId) const;
+    // Every position a run has tried, in order. A run with several pages out at once may leave
+    // a page untried before the last one it tried, when that page's host was busy.
+    Result<QList<qint64>> positionsTried(qint64 runId) const;
+
+    // The pages that accepted the site address since the time, each with its latest acceptance:
+    // what a run with a repost interval leaves alone.
+    Result<QHash<QString, QDateTime>> acceptedSince(const QString &siteUrl, const QDateTime &since) const;
 
     // How many targets the run tried whose rows the history could not take.
     Result<qint64> unrecordedTargets(qint64 runId) const;

@@ -74,6 +74,8 @@ Failure RunLedger::insertTargets(qint64 runId, const QList<TargetRecord> &target
         case TargetVerdict::Accepted: ++accepted; break;
         case TargetVerdict::Refused: ++refusedCount; break;
         case TargetVerdict::Failed: ++failed; break;
+        // Not tried: the run's counts are of the pages it posted to.
+        case TargetVerdict::Skipped: break;
         }
     }
     QSqlQuery counts(database);

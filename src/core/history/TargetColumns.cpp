@@ -28,6 +28,8 @@ const HistoryTable<TargetRecord> &table()
             field<T>(QStringLiteral("total_ms"), QStringLiteral("REAL"), &T::totalMs),
             field<T>(QStringLiteral("bytes_received"), QStringLiteral("INTEGER"), &T::bytesReceived),
             optionalText<T>(QStringLiteral("answer_excerpt"), QStringLiteral("TEXT"), &T::answerExcerpt),
+            // Since version 4: set for a page skipped by the repost interval.
+            field<T>(QStringLiteral("accepted_earlier_at"), QStringLiteral("TEXT"), &T::acceptedEarlierAt),
         },
         QStringLiteral("PRIMARY KEY (run_id, position)"));
     return targets;

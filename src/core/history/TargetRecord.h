@@ -29,8 +29,13 @@ struct TargetRecord {
     std::optional<double> totalMs;
     std::optional<qint64> bytesReceived;
     QString answerExcerpt;
+    // For a page skipped by the repost interval: when it accepted the same site before.
+    QDateTime acceptedEarlierAt;
 
-    TargetVerdict verdict() const { return TargetVerdicts::classify(state, httpStatus); }
+    TargetVerdict verdict() const
+    {
+        return acceptedEarlierAt.isValid() ? TargetVerdict::Skipped : TargetVerdicts::classify(state, httpStatus);
+    }
 
     // The beginning of a page's answer as it is kept: its first KiB, read as UTF-8 (a
     // character cut at the end, or bytes that are not UTF-8, become U+FFFD).

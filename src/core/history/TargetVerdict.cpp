@@ -19,14 +19,20 @@ QString text(TargetVerdict verdict)
     case TargetVerdict::Accepted: return QStringLiteral("accepted");
     case TargetVerdict::Refused: return QStringLiteral("refused");
     case TargetVerdict::Failed: return QStringLiteral("failed");
+    case TargetVerdict::Skipped: return QStringLiteral("skipped");
     }
     return {};
 }
 
-QString notAcceptedCondition()
+QString notAcceptedIndexCondition()
 {
     // "IS NOT 1" rather than NOT(...): a NULL state or status must count as not accepted.
     return QStringLiteral("(state = 12 AND http_status BETWEEN 200 AND 299) IS NOT 1");
+}
+
+QString notAcceptedCondition()
+{
+    return notAcceptedIndexCondition() + QStringLiteral(" AND accepted_earlier_at IS NULL");
 }
 
 } // namespace TargetVerdicts

@@ -38,25 +38,30 @@ struct Waiter {
 // returns.
 struct Report {
     int state = 0;
+    // The number the request was given when it started.
+    qint64 request = 0;
     TransferOutcome outcome;
     Waiter *waiter = nullptr;
     std::optional<QByteArray> body;
 };
 
-Report finalReport(TransferOutcome outcome, Waiter *waiter, std::optional<QByteArray> body = std::nullopt)
+Report finalReport(qint64 request, TransferOutcome outcome, Waiter *waiter,
+                   std::optional<QByteArray> body = std::nullopt)
 {
     Report report;
     report.state = outcome.state;
+    report.request = request;
     report.outcome = std::move(outcome);
     report.waiter = waiter;
     report.body = std::move(body);
     return report;
 }
 
-Report progress(int state)
+Report progress(qint64 request, int state)
 {
     Report report;
     report.state = state;
+    report.request = request;
     return report;
 }
 
@@ -85,12 +90,13 @@ public:
 
     InetTransfer::Request request(const QString &url) const;
     static std::optional<InetTransfer::Outcome> refusal(const QByteArray &url);
-    void start(InetTransfer::Request request, Waiter *waiter);
-    void fail(const InetTransfer::Outcome &outcome);
+    qint64 start(InetTransfer::Request request, Waiter *waiter);
+    qint64 fail(const InetTransfer::Outcome &outcome);
     void cancelAll();
     void abandon(Waiter *waiter);
 
     int m_timeout = 0;
+    std::chrono::milliseconds m_finerTimeout{0};
     int m_idleLimit = InetTransfer::DefaultIdleSeconds;
     QString m_proxy;
     int m_responseCode = 0;
@@ -98,6 +104,7 @@ public:
 
 private:
     struct Active {
+        qint64 request = 0;
         std::unique_ptr<InetTransfer> transfer;
         Waiter *waiter = nullptr;
     };
@@ -113,6 +120,7 @@ private:
 
     Inet *m_inet;
     CURLM *m_multi = nullptr;
+    qint64 m_lastRequest = 0;
     QTimer m_curlTimer;
     QTimer m_flushTimer;
     std::vector<Active> m_active;
@@ -159,31 +167,33 @@ InetTransfer::Request Inet::Private::request(const QString &url) const
 {
     InetTransfer::Request request;
     request.url = url.toUtf8();
-    request.timeoutSeconds = m_timeout;
+    request.timeoutMilliseconds = m_finerTimeout.count() > 0 ? m_finerTimeout.count() : qint64(m_timeout) * 1000;
     request.idleSeconds = m_idleLimit;
     request.proxy = m_proxy.toUtf8();
     return request;
 }
 
-void Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
+qint64 Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
 {
+    const qint64 id = ++m_lastRequest;
     if (const auto refused = refusal(request.url)) {
-        m_reports.push_back(finalReport(refused->transfer, waiter));
+        m_reports.push_back(finalReport(id, refused->transfer, waiter));
         m_flushTimer.start(0);
-        return;
+        return id;
     }
     auto transfer = std::make_unique<InetTransfer>(std::move(request),
-                                                   [this](int state) { m_reports.push_back(progress(state)); });
+                                                   [this, id](int state) { m_reports.push_back(progress(id, state)); });
     CURLcode result = m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
     if (result == CURLE_OK) {
         if (curl_multi_add_handle(m_multi, transfer->handle()) == CURLM_OK) {
-            m_active.push_back(Active{std::move(transfer), waiter});
-            return;
+            m_active.push_back(Active{id, std::move(transfer), waiter});
+            return id;
         }
         result = CURLE_FAILED_INIT;
     }
-    m_reports.push_back(finalReport(InetTransfer::failure(result).transfer, waiter));
+    m_reports.push_back(finalReport(id, InetTransfer::failure(result).transfer, waiter));
     m_flushTimer.start(0);
+    return id;
 }
 
 // Addresses that curl must never see. Left to its own guesses, curl reads "mailto:me@host:port"
@@ -199,10 +209,12 @@ std::optional<InetTransfer::Outcome> Inet::Private::refusal(const QByteArray &ur
     return std::nullopt;
 }
 
-void Inet::Private::fail(const InetTransfer::Outcome &outcome)
+qint64 Inet::Private::fail(const InetTransfer::Outcome &outcome)
 {
-    m_reports.push_back(finalReport(outcome.transfer, nullptr));
+    const qint64 id = ++m_lastRequest;
+    m_reports.push_back(finalReport(id, outcome.transfer, nullptr));
     m_flushTimer.start(0);
+    return id;
 }
 
 void Inet::Private::cancelAll()
@@ -299,12 +311,12 @@ void Inet::Private::finish(std::vector<Active>::iterator active, InetTransfer::O
     m_active.erase(active);
     const bool connected = ended.transfer->state() >= icConnecting;
     if (connected)
-        m_reports.push_back(progress(icDisconnecting));
+        m_reports.push_back(progress(ended.request, icDisconnecting));
     curl_multi_remove_handle(m_multi, ended.transfer->handle());
     ended.transfer.reset();
     if (connected)
-        m_reports.push_back(progress(icDisconnected));
-    m_reports.push_back(finalReport(std::move(outcome.transfer), ended.waiter, std::move(outcome.body)));
+        m_reports.push_back(progress(ended.request, icDisconnected));
+    m_reports.push_back(finalReport(ended.request, std::move(outcome.transfer), ended.waiter, std::move(outcome.body)));
 }
 
 void Inet::Private::flush()
@@ -320,8 +332,12 @@ void Inet::Private::flush()
             m_responseInfo = report.outcome.responseInfo;
         }
         emit inet->StateChanged(report.state);
+        if (alive)
+            emit inet->requestStateChanged(report.request, report.state);
         if (isFinal && alive)
             emit inet->finished(report.outcome);
+        if (isFinal && alive)
+            emit inet->requestFinished(report.request, report.outcome);
         // The waiter lives on its OpenURL's stack, whatever the slot did to this object.
         if (report.waiter)
             report.waiter->finish(std::move(report.body));
@@ -361,6 +377,11 @@ void Inet::setProxy(const QString &proxy)
     d->m_proxy = proxy;
 }
 
+void Inet::setFinerTimeout(std::chrono::milliseconds limit)
+{
+    d->m_finerTimeout = limit;
+}
+
 void Inet::setIdleLimit(int seconds)
 {
     d->m_idleLimit = seconds;
@@ -376,18 +397,17 @@ QString Inet::ResponseInfo() const
     return d->m_responseInfo;
 }
 
-void Inet::Execute(const QString &url, const QString &operation, const QString &body, const QString &headers)
+qint64 Inet::Execute(const QString &url, const QString &operation, const QString &body, const QString &headers)
 {
-    if (operation.compare(QLatin1String("POST"), Qt::CaseInsensitive) != 0) {
-        d->fail(InetTransfer::failure(CURLE_UNSUPPORTED_PROTOCOL, QStringLiteral("Only POST requests are made")));
-        return;
-    }
+    if (operation.compare(QLatin1String("POST"), Qt::CaseInsensitive) != 0)
+        return d->fail(
+            InetTransfer::failure(CURLE_UNSUPPORTED_PROTOCOL, QStringLiteral("Only POST requests are made")));
     InetTransfer::Request request = d->request(url);
     request.post = true;
     request.body = body.toUtf8();
     for (const QString &line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         request.headerLines.append(line.toUtf8());
-    d->start(std::move(request), nullptr);
+    return d->start(std::move(request), nullptr);
 }
 
 std::optional<QByteArray> Inet::OpenURL(const QString &url)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The states a transfer reports through StateChanged, in their natural order. Every
@@ -40,6 +41,11 @@ public:
     int RequestTimeout() const;
     void setRequestTimeout(int seconds);
 
+    // While above zero, bounds each request in place of RequestTimeout, which the run sets
+    // again at every start: for a benchmark of pages that never answer, which cannot wait
+    // whole seconds on each of hundreds.
+    void setFinerTimeout(std::chrono::milliseconds limit);
+
     // 300 seconds unless a test wants to see the idle limit act without waiting minutes.
     void setIdleLimit(int seconds);
 
@@ -48,8 +54,9 @@ public:
     void setProxy(const QString &proxy);
 
     // Starts an HTTP request and returns at once; progress and the end arrive as
-    // StateChanged. headers holds header lines, each ended by CR LF.
-    void Execute(const QString &url, const QString &operation, const QString &body, const QString &headers);
+    // StateChanged. headers holds header lines, each ended by CR LF. Several requests may be
+    // out at once; the number returned tells their reports apart (requestStateChanged).
+    qint64 Execute(const QString &url, const QString &operation, const QString &body, const QString &headers);
 
     // Fetches the address and returns the whole body, waiting in a nested event loop so
     // that StateChanged keeps reaching the windows; nothing when the transfer failed.
@@ -69,6 +76,10 @@ signals:
     // Once per request, Execute and OpenURL alike, right after its final StateChanged (11
     // or 12) unless a slot of that signal destroyed the component.
     void finished(const TransferOutcome &outcome);
+    // The same reports, right after each of the above, with the request's number (what
+    // Execute returned), for a caller that keeps several requests out at once.
+    void requestStateChanged(qint64 request, int state);
+    void requestFinished(qint64 request, const TransferOutcome &outcome);
 
 private:
     class Private;

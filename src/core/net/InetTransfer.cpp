@@ -73,8 +73,8 @@ CURLcode InetTransfer::setUp()
     // is the only one the program follows.
     set(CURLOPT_PROXY, m_request.proxy.constData());
     set(CURLOPT_NOPROXY, "");
-    if (m_request.timeoutSeconds > 0) {
-        set(CURLOPT_TIMEOUT_MS, long(m_request.timeoutSeconds) * 1000L);
+    if (m_request.timeoutMilliseconds > 0) {
+        set(CURLOPT_TIMEOUT_MS, long(m_request.timeoutMilliseconds));
     } else {
         // No limit for a page that keeps sending, however slowly; but a page that takes the
         // connection and then says nothing would hold a run on it for good. Less than a byte
@@ -168,7 +168,7 @@ InetTransfer::Outcome InetTransfer::outcome(CURLcode result)
 // own words for it ("Operation too slow") would tell the user nothing.
 QString InetTransfer::errorText(CURLcode result) const
 {
-    if (result == CURLE_OPERATION_TIMEDOUT && m_request.timeoutSeconds <= 0)
+    if (result == CURLE_OPERATION_TIMEDOUT && m_request.timeoutMilliseconds <= 0)
         return QStringLiteral("No answer for %1 seconds").arg(m_request.idleSeconds);
     return QString::fromUtf8(m_error);
 }

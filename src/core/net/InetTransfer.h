@@ -25,7 +25,8 @@ public:
         bool post = false;
         QByteArray body;
         QList<QByteArray> headerLines;
-        int timeoutSeconds = 0;
+        // The bound of the whole request; none at 0 or below.
+        qint64 timeoutMilliseconds = 0;
         // With no time-out, how long the request may go without a byte either way.
         int idleSeconds = DefaultIdleSeconds;
         QByteArray proxy;

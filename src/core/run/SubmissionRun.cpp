@@ -4,6 +4,7 @@
 #include "core/run/RequestBodies.h"
 #include "core/run/SubmissionView.h"
 #include "core/settings/Endpoints.h"
+#include "core/settings/RunSettings.h"
 #include "core/site/SiteValidation.h"
 
 #include <QPointer>
@@ -30,6 +31,8 @@ SubmissionRun::SubmissionRun(SubmissionView &view, DataLocations locations, QObj
     m_timer2.setInterval(3000);
     connect(&m_inet1, &Inet::StateChanged, this, &SubmissionRun::Inet1_StateChanged);
     connect(&m_inet1, &Inet::finished, this, &SubmissionRun::Inet1_Finished);
+    connect(&m_inet1, &Inet::requestStateChanged, this, &SubmissionRun::Inet1_RequestStateChanged);
+    connect(&m_inet1, &Inet::requestFinished, this, &SubmissionRun::Inet1_RequestFinished);
     connect(&m_inet2, &Inet::finished, this, &SubmissionRun::searchEnginesFinished);
     connect(&m_timer2, &QTimer::timeout, this, &SubmissionRun::Timer2_Timer);
 }
@@ -46,6 +49,16 @@ void SubmissionRun::setPauseInterval(std::chrono::milliseconds interval)
 void SubmissionRun::setStopBeforeClosing(bool stopBeforeClosing)
 {
     m_stopBeforeClosing = stopBeforeClosing;
+}
+
+void SubmissionRun::setConnections(int connections)
+{
+    m_connectionsChosen = connections;
+}
+
+void SubmissionRun::setSkipRule(SkipRule rule)
+{
+    m_skipRule = std::move(rule);
 }
 
 void SubmissionRun::Submit()
@@ -95,12 +108,21 @@ void SubmissionRun::begin(const SiteDetails &details, EngineList targets)
     m_stopRequested = false;
     m_submitted = details;
     m_ffaBody = BuildFfaBody(details.title, details.url, details.category, details.email);
+    m_skipped = m_skipRule ? m_skipRule(m_submitted, m_engineList) : QHash<qsizetype, QDateTime>();
     m_view.setProgress(0, m_pageCount);
 
     m_phase = Phase::Ffa;
     m_engineIndex = 0;
+    m_connections = m_connectionsChosen.value_or(RunSettings::read(m_locations).settings.connections);
+    if (m_connections > 1) {
+        m_schedule = std::make_unique<PageSchedule>(m_engineList);
+        m_finishedCount = 0;
+    }
     emit started(m_pageCount);
-    startNextRequest();
+    if (isParallel())
+        fillConnections();
+    else
+        startNextRequest();
 }
 
 void SubmissionRun::Stop()
@@ -130,6 +152,8 @@ void SubmissionRun::startNextRequest()
 {
     if (holdWhileStopNoticeOpen(&SubmissionRun::startNextRequest))
         return;
+    while (m_engineIndex < m_engineList.size() && skip(m_engineIndex))
+        m_view.setProgress(++m_engineIndex, m_pageCount);
     if (m_engineIndex == m_engineList.size() && !stopsBeforeClosing()) {
         m_phase = Phase::Closing;
         m_view.setStatusText(QStringLiteral("Now submitting your site to the major FFA Networks"));
@@ -141,13 +165,83 @@ void SubmissionRun::startNextRequest()
         return;
     }
     m_requestDone = false;
+    emit targetStarted(m_engineIndex + 1);
     m_inet1.Execute(m_engineList.at(m_engineIndex), QStringLiteral("POST"), m_ffaBody, SubmitHeader());
+}
+
+// Starts pages until the connections are all busy, every page left waits for a busy host, or
+// STOP! was pressed; once nothing is out any more, the phase ends as the one-at-a-time run's
+// does after its last page or at a stop.
+void SubmissionRun::fillConnections()
+{
+    if (m_phase != Phase::Ffa || holdWhileStopNoticeOpen(&SubmissionRun::fillConnections))
+        return;
+    while (!m_stopRequested && qsizetype(m_inFlight.size()) < m_connections) {
+        const std::optional<qsizetype> index = m_schedule->next();
+        if (!index)
+            break;
+        if (skip(*index)) {
+            m_schedule->finished(*index);
+            m_view.setProgress(++m_finishedCount, m_pageCount);
+            continue;
+        }
+        emit targetStarted(*index + 1);
+        const qint64 request = m_inet1.Execute(m_engineList.at(*index), QStringLiteral("POST"), m_ffaBody,
+                                               SubmitHeader());
+        m_inFlight.emplace(request, *index);
+    }
+    if (!m_inFlight.empty())
+        return;
+    if (m_schedule->exhausted() && !stopsBeforeClosing()) {
+        m_phase = Phase::Closing;
+        m_view.setStatusText(QStringLiteral("Now submitting your site to the major FFA Networks"));
+        pause(&SubmissionRun::sendToSearchEngines);
+        return;
+    }
+    stoppedEnding();
+}
+
+// Reports the page when the skip rule leaves it out.
+bool SubmissionRun::skip(qsizetype index)
+{
+    const auto skipped = m_skipped.constFind(index);
+    if (skipped == m_skipped.constEnd())
+        return false;
+    emit targetSkipped(index + 1, m_engineList.at(index), skipped.value());
+    return true;
+}
+
+void SubmissionRun::Inet1_RequestStateChanged(qint64 request, int state)
+{
+    if (!isParallel() || m_phase != Phase::Ffa)
+        return;
+    const auto page = m_inFlight.find(request);
+    if (page == m_inFlight.end())
+        return;
+    if (const auto text = FfaStatusText(state, m_engineList.at(page->second), m_inet1.ResponseCode(),
+                                        m_inet1.ResponseInfo()))
+        m_view.setStatusText(*text);
+}
+
+void SubmissionRun::Inet1_RequestFinished(qint64 request, const TransferOutcome &outcome)
+{
+    if (!isParallel() || m_phase != Phase::Ffa)
+        return;
+    const auto page = m_inFlight.find(request);
+    if (page == m_inFlight.end())
+        return;
+    const qsizetype index = page->second;
+    m_inFlight.erase(page);
+    m_schedule->finished(index);
+    m_view.setProgress(++m_finishedCount, m_pageCount);
+    emit targetFinished(index + 1, m_engineList.at(index), outcome);
+    QMetaObject::invokeMethod(this, &SubmissionRun::fillConnections, Qt::QueuedConnection);
 }
 
 void SubmissionRun::Inet1_StateChanged(int state)
 {
     // Reports that arrive with no FFA request in progress change nothing.
-    if (m_phase != Phase::Ffa || m_requestDone)
+    if (isParallel() || m_phase != Phase::Ffa || m_requestDone)
         return;
     if (const auto text = FfaStatusText(state, m_engineList.at(m_engineIndex), m_inet1.ResponseCode(),
                                         m_inet1.ResponseInfo()))
@@ -157,7 +251,7 @@ void SubmissionRun::Inet1_StateChanged(int state)
 // The outcome follows the final state at once, so the request is still this run's current one.
 void SubmissionRun::Inet1_Finished(const TransferOutcome &outcome)
 {
-    if (m_phase != Phase::Ffa || m_requestDone)
+    if (isParallel() || m_phase != Phase::Ffa || m_requestDone)
         return;
     m_requestDone = true;
     const qsizetype position = ++m_engineIndex;
@@ -204,9 +298,11 @@ void SubmissionRun::Timer2_Timer()
 
 void SubmissionRun::completedEnding()
 {
+    // The pages tried: with nothing skipped, every entry.
+    const qsizetype tried = m_pageCount - m_skipped.size();
     returnToIdle();
     emit ended(true);
-    m_view.showSummary(m_pageCount);
+    m_view.showSummary(tried);
 }
 
 void SubmissionRun::stoppedEnding()
@@ -221,6 +317,9 @@ void SubmissionRun::stoppedEnding()
 void SubmissionRun::returnToIdle()
 {
     m_phase = Phase::Idle;
+    m_schedule.reset();
+    m_inFlight.clear();
+    m_skipped.clear();
     m_engineList = EngineList{};
     m_submitted = SiteDetails{};
     m_databaseSha256.clear();

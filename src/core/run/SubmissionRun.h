@@ -3,14 +3,21 @@
 #include "core/enginelist/EngineList.h"
 #include "core/net/Inet.h"
 #include "core/net/TransferOutcome.h"
+#include "core/run/PageSchedule.h"
 #include "core/settings/TransferSettings.h"
 #include "core/site/SiteDetails.h"
 #include "core/storage/DataLocations.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 
 class SubmissionView;
 
@@ -52,6 +59,18 @@ public:
     // line's stop is a stop wherever it comes: after the last page no search-engine request
     // follows and the run ends stopped.
     void setStopBeforeClosing(bool stopBeforeClosing);
+    // How many pages the FFA phase posts to at once, for every later run, in place of the
+    // stored setting each run otherwise reads. With one, the run is the one-at-a-time run;
+    // with more, no two requests go to one host at once, the progress counts finished pages
+    // and STOP! lets the requests out end before the stopped ending.
+    void setConnections(int connections);
+    // Which pages each run leaves alone (0-based positions), each with the time it accepted the
+    // same site before; asked once as a run begins, after the details are checked. A skipped
+    // page is reported through targetSkipped instead of being posted to, advances the progress
+    // and is not counted in the summary. Without a rule, or with nothing to skip, the run is
+    // the plain one.
+    using SkipRule = std::function<QHash<qsizetype, QDateTime>(const SiteDetails &details, const EngineList &pages)>;
+    void setSkipRule(SkipRule rule);
 
     // The pages of the run in progress, in their order; empty while idle.
     const EngineList &targets() const { return m_engineList; }
@@ -63,6 +82,10 @@ public:
 signals:
     // A run has begun over this many targets.
     void started(qsizetype pageCount);
+    // A target's request has been sent off: its 1-based position in the run.
+    void targetStarted(qsizetype position);
+    // A target the skip rule left out, with when it accepted the site before.
+    void targetSkipped(qsizetype position, const QString &address, const QDateTime &acceptedAt);
     // A target has ended: its 1-based position in the run, its address, and what happened.
     void targetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome);
     // The search-engine request has ended; it may end after the run does.
@@ -81,6 +104,11 @@ private:
     void applySettings(const TransferSettings &settings);
     void begin(const SiteDetails &details, EngineList targets);
     void startNextRequest();
+    void fillConnections();
+    void Inet1_RequestStateChanged(qint64 request, int state);
+    void Inet1_RequestFinished(qint64 request, const TransferOutcome &outcome);
+    bool isParallel() const { return m_schedule != nullptr; }
+    bool skip(qsizetype index);
     void Inet1_StateChanged(int state);
     void Inet1_Finished(const TransferOutcome &outcome);
     void Timer2_Timer();
@@ -109,6 +137,15 @@ private:
     bool m_stopRequested = false;
     bool m_stopBeforeClosing = false;
     bool m_requestDone = false;
+    std::optional<int> m_connectionsChosen;
+    SkipRule m_skipRule;
+    QHash<qsizetype, QDateTime> m_skipped;
+    // With several connections: the order of the pages, the requests out by the number Inet1
+    // gave them with their positions, and how many pages have finished.
+    int m_connections = 1;
+    std::unique_ptr<PageSchedule> m_schedule;
+    std::map<qint64, qsizetype> m_inFlight;
+    qsizetype m_finishedCount = 0;
     // What the current pause leads to; empty while no pause waits for the timer.
     void (SubmissionRun::*m_afterPause)() = nullptr;
     // "This might take a momment!" is on screen: the next step waits for its dismissal, so

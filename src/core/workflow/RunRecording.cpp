@@ -1,8 +1,10 @@
 #include "core/workflow/RunRecording.h"
 
+#include "core/history/RunHistory.h"
 #include "core/history/TargetRecord.h"
 #include "core/net/TransferOutcome.h"
 #include "core/run/SubmissionRun.h"
+#include "core/settings/RunSettings.h"
 #include "core/versions/DatabaseStore.h"
 
 #include <QDateTime>
@@ -47,8 +49,11 @@ RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, DataLocations 
     connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
     connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);
     connect(&run, &SubmissionRun::targetFinished, this, &RunRecording::onTargetFinished);
+    connect(&run, &SubmissionRun::targetSkipped, this, &RunRecording::onTargetSkipped);
     connect(&run, &SubmissionRun::searchEnginesFinished, this, &RunRecording::onSearchEnginesFinished);
     connect(&run, &SubmissionRun::ended, this, &RunRecording::onEnded);
+    run.setSkipRule(
+        [this](const SiteDetails &details, const EngineList &pages) { return recentlyAccepted(details, pages); });
 }
 
 RunRecording::~RunRecording() = default;
@@ -57,6 +62,36 @@ void RunRecording::setNextRun(RunKind kind, qint64 parentRun)
 {
     m_nextKind = kind;
     m_nextParent = parentRun;
+}
+
+void RunRecording::setNextRunIgnoresRepostInterval()
+{
+    m_nextIgnoresRepostInterval = true;
+}
+
+// The pages of the run that accepted the same site address within the repost interval. Nothing
+// when the interval is off, or when the history cannot tell: the run then posts to every page,
+// and the recorder says once that the history is unavailable.
+QHash<qsizetype, QDateTime> RunRecording::recentlyAccepted(const SiteDetails &details, const EngineList &pages)
+{
+    const std::optional<int> hours = RunSettings::read(m_locations).settings.repostAfterHours;
+    if (std::exchange(m_nextIgnoresRepostInterval, false) || !hours)
+        return {};
+    const auto database = HistoryDatabase::open(m_locations.historyFile);
+    if (!database)
+        return {};
+    const auto accepted = RunHistory(database.value())
+                              .acceptedSince(details.url,
+                                             QDateTime::currentDateTimeUtc().addSecs(-qint64(*hours) * 3600));
+    if (!accepted || accepted.value().isEmpty())
+        return {};
+    QHash<qsizetype, QDateTime> skipped;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const auto found = accepted.value().constFind(pages.at(i));
+        if (found != accepted.value().constEnd())
+            skipped.insert(i, found.value());
+    }
+    return skipped;
 }
 
 std::optional<qint64> RunRecording::runId() const
@@ -96,6 +131,17 @@ void RunRecording::onTargetFinished(qsizetype position, const QString &address, 
 {
     if (m_recorder)
         m_recorder->recordTarget(targetRecord(position, address, outcome));
+}
+
+void RunRecording::onTargetSkipped(qsizetype position, const QString &address, const QDateTime &acceptedAt)
+{
+    if (!m_recorder)
+        return;
+    TargetRecord target;
+    target.position = position;
+    target.address = address;
+    target.acceptedEarlierAt = acceptedAt;
+    m_recorder->recordTarget(target);
 }
 
 void RunRecording::onSearchEnginesFinished(const TransferOutcome &outcome)

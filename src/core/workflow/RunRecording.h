@@ -6,13 +6,17 @@
 #include "core/storage/DataLocations.h"
 #include "core/workflow/IndexNowOnSubmit.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class EngineList;
 class SubmissionRun;
+struct SiteDetails;
 struct TransferOutcome;
 
 // Keeps every run of one SubmissionRun in the run history, whoever starts it: a recorder per
@@ -31,6 +35,9 @@ public:
     // What the next run to start is, when it is not a run over all of lot.vl: a resubmit or a
     // resume, and the run it came from. Holds for that one run.
     void setNextRun(RunKind kind, qint64 parentRun);
+    // The next run posts to every page, also to those that accepted the site within the repost
+    // interval of the settings. Holds for that one run.
+    void setNextRunIgnoresRepostInterval();
 
     // The run being recorded, or the last one; nothing when the history was unavailable.
     std::optional<qint64> runId() const;
@@ -50,15 +57,18 @@ signals:
 private:
     void onStarted(qsizetype pageCount);
     void onTargetFinished(qsizetype position, const QString &address, const TransferOutcome &outcome);
+    void onTargetSkipped(qsizetype position, const QString &address, const QDateTime &acceptedAt);
     void onSearchEnginesFinished(const TransferOutcome &outcome);
     void onEnded(bool completed);
     void onIndexNowFinished(const IndexNowOnSubmit::Outcome &outcome);
+    QHash<qsizetype, QDateTime> recentlyAccepted(const SiteDetails &details, const EngineList &pages);
 
     SubmissionRun &m_run;
     FrontEnd m_frontEnd;
     DataLocations m_locations;
     RunKind m_nextKind = RunKind::All;
     std::optional<qint64> m_nextParent;
+    bool m_nextIgnoresRepostInterval = false;
     // Kept after the run ends: the search-engine answer may come later.
     std::unique_ptr<RunRecorder> m_recorder;
     IndexNowOnSubmit m_indexNow;

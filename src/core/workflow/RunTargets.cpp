@@ -37,6 +37,25 @@ std::optional<EngineList> databaseNamed(const DataLocations &locations, const QS
     return std::nullopt;
 }
 
+// The targets at the positions (1-based) a run never tried, in order. A run that posts to one
+// page after the other tried a first stretch of them; one with several pages out at once may
+// have passed over a page whose host was busy.
+Result<QStringList> untriedOf(const RunHistory &history, qint64 runId, const QStringList &targets)
+{
+    const auto tried = history.positionsTried(runId);
+    if (!tried)
+        return Result<QStringList>::failure(tried.error());
+    QStringList untried;
+    auto next = tried.value().cbegin();
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        while (next != tried.value().cend() && *next < i + 1)
+            ++next;
+        if (next == tried.value().cend() || *next != i + 1)
+            untried.append(targets.at(i));
+    }
+    return untried;
+}
+
 // Every target of a run in its order, rebuilt from where the run took them.
 Result<QStringList> targetsOf(const DataLocations &locations, const RunHistory &history, const RunRecord &run)
 {
@@ -62,12 +81,9 @@ Result<QStringList> targetsOf(const DataLocations &locations, const RunHistory &
         if (!parent)
             return Result::failure(parent.error());
         const auto parentTargets = targetsOf(locations, history, parent.value());
-        const auto tried = history.lastPositionTried(parent.value().id);
         if (!parentTargets)
             return parentTargets;
-        if (!tried)
-            return Result::failure(tried.error());
-        return parentTargets.value().mid(tried.value());
+        return untriedOf(history, parent.value().id, parentTargets.value());
     }
     }
     return Result::failure(QStringLiteral("Run %1 is of an unknown kind.").arg(run.id));
@@ -116,14 +132,13 @@ Result<RunPlan> resume(const DataLocations &locations, const RunHistory &history
     const auto targets = targetsOf(locations, history, run.value());
     if (!targets)
         return Result<RunPlan>::failure(targets.error());
-    const auto tried = history.lastPositionTried(runId);
-    if (!tried)
-        return Result<RunPlan>::failure(tried.error());
-    const QStringList untried = targets.value().mid(tried.value());
-    if (untried.isEmpty())
+    const auto untried = untriedOf(history, runId, targets.value());
+    if (!untried)
+        return Result<RunPlan>::failure(untried.error());
+    if (untried.value().isEmpty())
         return Result<RunPlan>::failure(
             QStringLiteral("Run %1 tried every page; there is nothing to resume.").arg(runId));
-    return planFrom(run.value(), RunKind::Resume, untried);
+    return planFrom(run.value(), RunKind::Resume, untried.value());
 }
 
 } // namespace RunTargets

@@ -17,6 +17,8 @@ QString text(const TargetRecord &target)
     QString outcome = TargetVerdicts::text(target.verdict());
     if (target.httpStatus)
         outcome += QStringLiteral(", ") + HttpStatusText::of(*target.httpStatus);
+    if (target.acceptedEarlierAt.isValid())
+        outcome += QStringLiteral(", it accepted the site on ") + RunsModel::localTime(target.acceptedEarlierAt);
     lines.append(QStringLiteral("Outcome: ") + outcome);
     if (!target.error.isEmpty())
         lines.append(QStringLiteral("Error: ") + target.error);

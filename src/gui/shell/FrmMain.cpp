@@ -200,6 +200,7 @@ const std::vector<FrmMain::Command> &FrmMain::commands()
         {"mnuOptins", "mnuHistory", "History", &FrmMain::mnuHistory_Click},
         {"mnuOptins", "mnuEngineDatabase", "Engine Database", &FrmMain::mnuEngineDatabase_Click},
         {"mnuOptins", "mnuIndexNow", "IndexNow", &FrmMain::mnuIndexNow_Click},
+        {"mnuOptins", "mnuRunOptions", "Run Options", &FrmMain::mnuRunOptions_Click},
         {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
         {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
         {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click, "tbupdate", "Upgrade",
@@ -586,6 +587,11 @@ void FrmMain::mnuEngineDatabase_Click()
 void FrmMain::mnuIndexNow_Click()
 {
     m_shell.showIndexNow();
+}
+
+void FrmMain::mnuRunOptions_Click()
+{
+    m_shell.showRunOptions();
 }
 
 void FrmMain::menuhelp_Click()

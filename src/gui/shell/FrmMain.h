@@ -59,6 +59,7 @@ public:
     void mnuHistory_Click();
     void mnuEngineDatabase_Click();
     void mnuIndexNow_Click();
+    void mnuRunOptions_Click();
     void menuhelp_Click();
     void mnuHomepage_Click();
     void menuUpade_Click();

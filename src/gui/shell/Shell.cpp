@@ -8,6 +8,7 @@
 #include "gui/database/EngineDatabaseWindow.h"
 #include "gui/history/HistoryWindow.h"
 #include "gui/indexnow/IndexNowWindow.h"
+#include "gui/settings/RunOptionsWindow.h"
 #include "gui/settings/Settings.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/tools/MetaMaker.h"
@@ -127,10 +128,15 @@ IndexNowWindow *Shell::showIndexNow()
     return window;
 }
 
+RunOptionsWindow *Shell::showRunOptions()
+{
+    return showOnce(m_runOptions, [this] { return new RunOptionsWindow(m_locations); });
+}
+
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_engineDatabase, m_indexNow, m_history, m_about,
-                                   m_metaMaker,      m_settings, m_update,  m_main};
+    const QList<QWidget *> windows{m_runOptions, m_engineDatabase, m_indexNow, m_history, m_about,
+                                   m_metaMaker,  m_settings,       m_update,   m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

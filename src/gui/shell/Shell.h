@@ -13,6 +13,7 @@ class HistoryWindow;
 class IndexNowWindow;
 class InterruptedRunsAtStart;
 class MetaMaker;
+class RunOptionsWindow;
 class Settings;
 class Update;
 class frmAbout;
@@ -43,6 +44,7 @@ public:
     HistoryWindow *showHistory();
     EngineDatabaseWindow *showEngineDatabase();
     IndexNowWindow *showIndexNow();
+    RunOptionsWindow *showRunOptions();
 
     // Closes every loaded window except the one given (the window that is already closing).
     void unloadAllExcept(const QObject *closing);
@@ -65,5 +67,6 @@ private:
     QPointer<HistoryWindow> m_history;
     QPointer<EngineDatabaseWindow> m_engineDatabase;
     QPointer<IndexNowWindow> m_indexNow;
+    QPointer<RunOptionsWindow> m_runOptions;
     std::unique_ptr<InterruptedRunsAtStart> m_interruptedRuns;
 };

@@ -77,6 +77,7 @@ TEST_F(HistorySchemaTest, ANewFileHasTheTablesEarlierVersionsMade)
                                         "total_ms REAL 0 - 0",
                                         "bytes_received INTEGER 0 - 0",
                                         "answer_excerpt TEXT 0 - 0",
+                                        "accepted_earlier_at TEXT 0 - 0",
                                     }));
     EXPECT_EQ(columnsOf("database_versions"), (QStringList{
                                                   "id INTEGER 0 - 1",
@@ -130,6 +131,29 @@ TEST_F(HistorySchemaTest, AVersion2FileGainsTheColumnItLacks)
     const PlainSql sql(historyPath());
     EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT unrecorded_targets FROM runs")).toInt(), 0);
+}
+
+// A file from before version 4 gains the targets' accepted_earlier_at column, and its targets
+// read as before.
+TEST_F(HistorySchemaTest, AVersion3FileGainsTheSkippedPagesColumn)
+{
+    {
+        RunLedger ledger(openHistory());
+        const auto runId = ledger.beginRun(siteRun());
+        ASSERT_TRUE(runId);
+        ASSERT_EQ(ledger.appendTargets(*runId, {completed(1, 404)}), std::nullopt);
+    }
+    {
+        const PlainSql sql(historyPath());
+        sql.rows(QStringLiteral("DROP INDEX targets_not_accepted"));
+        sql.rows(QStringLiteral("ALTER TABLE targets DROP COLUMN accepted_earlier_at"));
+        sql.rows(QStringLiteral("PRAGMA user_version = 3"));
+    }
+    ASSERT_TRUE(openHistory());
+    EXPECT_EQ(columnsOf("targets").constLast(), "accepted_earlier_at TEXT 0 - 0");
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
+    EXPECT_TRUE(sql.value(QStringLiteral("SELECT accepted_earlier_at FROM targets")).isNull());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST_F(TargetsCsvTest, HeaderNamesTheColumns)
 {
     EXPECT_EQ(TargetsCsv::header(),
               "position,address,state,verdict,http_status,error,started_at,name_lookup_ms,connect_ms,tls_ms,"
-              "first_byte_ms,total_ms,bytes_received,answer_excerpt\r\n");
+              "first_byte_ms,total_ms,bytes_received,answer_excerpt,accepted_earlier_at\r\n");
 }
 
 TEST_F(TargetsCsvTest, QuotesOnlyWhatNeedsQuoting)
@@ -45,7 +45,7 @@ TEST_F(TargetsCsvTest, QuotesOnlyWhatNeedsQuoting)
         target.startedAt = QDateTime();
         target.answerExcerpt = tested.excerpt;
         EXPECT_EQ(TargetsCsv::rows({target}),
-                  "7,http://ffa7.example/add.cgi,12,accepted,200,,,,,,,,," + tested.field + "\r\n");
+                  "7,http://ffa7.example/add.cgi,12,accepted,200,,,,,,,,," + tested.field + ",\r\n");
     }
 }
 
@@ -76,10 +76,10 @@ TEST_F(TargetsCsvTest, ExportWritesEveryTargetOfTheRun)
     // 12,000 rows, the header and the empty text after the last line end.
     ASSERT_EQ(lines.size(), 12002);
     EXPECT_EQ(lines.at(0) + '\n', TargetsCsv::header());
-    EXPECT_EQ(lines.at(1), "1,http://ffa1.example/add.cgi,12,accepted,200,,2026-01-02T03:04:05.006Z,,,,,1.500,,\r");
+    EXPECT_EQ(lines.at(1), "1,http://ffa1.example/add.cgi,12,accepted,200,,2026-01-02T03:04:05.006Z,,,,,1.500,,,\r");
     EXPECT_EQ(
         lines.at(3),
-        "3,http://ffa3.example/add.cgi,11,failed,,\"reset, \"\"hard\"\"\",2026-01-02T03:04:05.006Z,,,,,1.500,,\r");
+        "3,http://ffa3.example/add.cgi,11,failed,,\"reset, \"\"hard\"\"\",2026-01-02T03:04:05.006Z,,,,,1.500,,,\r");
     EXPECT_TRUE(lines.at(12000).startsWith("12000,"));
 }
 

@@ -76,7 +76,9 @@ TEST_F(IndexNowWindowTest, OpensFromTheLastOptionsItemWithTheDefaultFromTheSiteA
     shell.updateDialog()->Command2_Click();
     FrmMain *main = shell.mainWindow();
     main->setFieldText("TxtPostUrl", "https://www.mysite.test:8443/blog/?page=2");
-    QAction *item = main->findChild<QMenu *>("mnuOptins")->actions().constLast();
+    const QList<QAction *> options = main->findChild<QMenu *>("mnuOptins")->actions();
+    // Run Options came after it.
+    QAction *item = options.at(options.size() - 2);
     EXPECT_EQ(item->objectName(), "mnuIndexNow");
     EXPECT_EQ(item->text(), "IndexNow");
 

@@ -35,7 +35,8 @@ TEST(ToolWindows, OptionsMenuListsTheItemsInOrder)
     for (const QAction *action : shell.mainWindow()->findChild<QMenu *>("mnuOptins")->actions())
         items.append(action->objectName() + QLatin1Char('=') + action->text());
     const QStringList expected = {"mnuMeta=Meta Tag Builder", "mnuSettings=Settings", "mnuHistory=History",
-                                  "mnuEngineDatabase=Engine Database", "mnuIndexNow=IndexNow"};
+                                  "mnuEngineDatabase=Engine Database", "mnuIndexNow=IndexNow",
+                                  "mnuRunOptions=Run Options"};
     EXPECT_EQ(items.mid(0, expected.size()), expected);
 }
 
