@@ -1,5 +1,6 @@
 #include "core/history/HistorySchema.h"
 
+#include "core/base/Result.h"
 #include "core/history/AnnouncementColumns.h"
 #include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
@@ -74,22 +75,34 @@ std::optional<bool> hasColumn(const QSqlDatabase &database, const QString &table
     return false;
 }
 
+// Adds a column a file of an earlier version lacks, as the table declares it; whether it was
+// added, or why it could not be.
+template<typename Record>
+Result<bool> addIfMissing(const QSqlDatabase &database, const HistoryTable<Record> &table, const QString &column)
+{
+    QString reason;
+    const auto present = hasColumn(database, table.name(), column, reason);
+    if (!present)
+        return Result<bool>::failure(reason);
+    if (*present)
+        return false;
+    if (auto refused = HistorySql::exec(
+            database,
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), column, table.declarationOf(column))))
+        return Result<bool>::failure(*refused);
+    return true;
+}
+
 // Version 3 records when each version last became live, so that a download which brings an
 // older list back shows. A file of an earlier version gains the column in place; until then
 // each version's time is the one it was saved at, when lot.vl came to hold it first.
 Failure addBecameLiveAt(const QSqlDatabase &database)
 {
-    QString reason;
-    const HistoryTable<DatabaseVersion> &versions = DatabaseVersionColumns::table();
-    const QString column = QStringLiteral("became_live_at");
-    const auto present = hasColumn(database, versions.name(), column, reason);
-    if (!present)
-        return reason;
-    if (*present)
+    const auto added = addIfMissing(database, DatabaseVersionColumns::table(), QStringLiteral("became_live_at"));
+    if (!added)
+        return added.error();
+    if (!added.value())
         return std::nullopt;
-    if (auto refused = HistorySql::exec(database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                                      .arg(versions.name(), column, versions.declarationOf(column))))
-        return refused;
     return HistorySql::exec(database, QStringLiteral("UPDATE database_versions SET became_live_at = saved_at"));
 }
 
@@ -97,34 +110,16 @@ Failure addBecameLiveAt(const QSqlDatabase &database)
 // targets never tried.
 Failure addUnrecordedTargetsColumn(const QSqlDatabase &database)
 {
-    QString reason;
-    const HistoryTable<RunRecord> &runs = RunColumns::table();
-    const QString column = QStringLiteral("unrecorded_targets");
-    const auto present = hasColumn(database, runs.name(), column, reason);
-    if (!present)
-        return reason;
-    if (*present)
-        return std::nullopt;
-    return HistorySql::exec(
-        database,
-        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(runs.name(), column, runs.declarationOf(column)));
+    const auto added = addIfMissing(database, RunColumns::table(), QStringLiteral("unrecorded_targets"));
+    return added ? Failure() : Failure(added.error());
 }
 
 // Version 4 keeps the pages a run skipped because they accepted the same site shortly before,
 // with the time they did.
 Failure addAcceptedEarlierAtColumn(const QSqlDatabase &database)
 {
-    QString reason;
-    const HistoryTable<TargetRecord> &targets = TargetColumns::table();
-    const QString column = QStringLiteral("accepted_earlier_at");
-    const auto present = hasColumn(database, targets.name(), column, reason);
-    if (!present)
-        return reason;
-    if (*present)
-        return std::nullopt;
-    return HistorySql::exec(
-        database,
-        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(targets.name(), column, targets.declarationOf(column)));
+    const auto added = addIfMissing(database, TargetColumns::table(), QStringLiteral("accepted_earlier_at"));
+    return added ? Failure() : Failure(added.error());
 }
 
 } // namespace
