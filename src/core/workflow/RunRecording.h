@@ -44,6 +44,7 @@ public:
 
     // The notification after a completed run, for a front end that waits for its answer.
     IndexNowOnSubmit &indexNow() { return m_indexNow; }
+    const IndexNowOnSubmit &indexNow() const { return m_indexNow; }
 
 signals:
     // Once per run at most: the history could not be opened (runId() is empty then) or could
