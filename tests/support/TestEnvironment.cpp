@@ -7,9 +7,57 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace TestEnvironment {
+
+namespace {
+
+const std::pair<const char *, const char *> Folders[] = {
+    {"XDG_CONFIG_HOME", "/config"},  {"XDG_DATA_HOME", "/data"},      {"XDG_CACHE_HOME", "/cache"},
+    {"XDG_STATE_HOME", "/state"},    {"XDG_CONFIG_DIRS", "/etc-xdg"}, {"XDG_DATA_DIRS", "/usr-share"},
+    {"XDG_RUNTIME_DIR", "/runtime"},
+};
+
+void makeEmptyFolders(const QString &root)
+{
+    for (const auto &[variable, folder] : Folders)
+        QDir().mkpath(root + QLatin1String(folder));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Each test starts from empty folders, also when one process runs many (a test binary run by
+// hand), as it does under ctest with a process per test: a history left by the test before
+// would otherwise hold its runs.
+class EmptyFoldersAfterEachTest : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit EmptyFoldersAfterEachTest(QString root)
+        : m_root(std::move(root))
+    {
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QDir root(m_root);
+        for (const QFileInfo &entry :
+             root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        makeEmptyFolders(m_root);
+    }
+
+private:
+    QString m_root;
+};
+
+} // namespace
 
 std::unique_ptr<QTemporaryDir> isolateFromUserFolders()
 {
@@ -17,18 +65,11 @@ std::unique_ptr<QTemporaryDir> isolateFromUserFolders()
     if (!home->isValid())
         return nullptr;
     const QByteArray root = home->path().toLocal8Bit();
-    const std::pair<const char *, const char *> folders[] = {
-        {"XDG_CONFIG_HOME", "/config"},  {"XDG_DATA_HOME", "/data"},      {"XDG_CACHE_HOME", "/cache"},
-        {"XDG_STATE_HOME", "/state"},    {"XDG_CONFIG_DIRS", "/etc-xdg"}, {"XDG_DATA_DIRS", "/usr-share"},
-        {"XDG_RUNTIME_DIR", "/runtime"},
-    };
     qputenv("HOME", root);
-    for (const auto &[variable, folder] : folders) {
-        QDir().mkpath(home->path() + QLatin1String(folder));
+    for (const auto &[variable, folder] : Folders)
         qputenv(variable, root + folder);
-    }
-    QFile::setPermissions(home->path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    makeEmptyFolders(home->path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyFoldersAfterEachTest(home->path()));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const char *proxyVariable :
          {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
