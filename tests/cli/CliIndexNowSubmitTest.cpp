@@ -109,6 +109,9 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
     EXPECT_EQ(indexNowPosts().size(), 1u);
     QList<QJsonObject> lines = jsonLines(slowedDown.out);
     ASSERT_EQ(lines.size(), 2);
+    // When and how long vary; they are there, named as the ledger names them.
+    EXPECT_TRUE(lines[0].take("started_at").toString().endsWith('Z'));
+    EXPECT_GE(lines[0].take("total_ms").toDouble(), 0.0);
     EXPECT_EQ(lines[0], (QJsonObject{{"batch", 1},
                                      {"batches", 2},
                                      {"endpoint", address("/indexnow")},
@@ -116,9 +119,10 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
                                      {"addresses", 1},
                                      {"attempt", 1},
                                      {"http_status", 429},
+                                     {"reason", "Too Many Requests"},
+                                     {"transfer_error", QJsonValue::Null},
                                      {"retry_after", "3600000"},
                                      {"retry_in_ms", 3600000},
-                                     {"error", QJsonValue::Null},
                                      {"text", IndexNowResponse::text(429, "3600000")}}));
     EXPECT_EQ(lines[1], (QJsonObject{{"outcome", "stopped"},
                                      {"addresses", 2},
@@ -140,7 +144,7 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
     EXPECT_EQ(lines[4].value("attempt").toInt(), 5);
     EXPECT_TRUE(lines[4].value("retry_in_ms").isNull());
     EXPECT_TRUE(lines[0].value("http_status").isNull());
-    EXPECT_FALSE(lines[0].value("error").toString().isEmpty());
+    EXPECT_FALSE(lines[0].value("transfer_error").toString().isEmpty());
     EXPECT_TRUE(lines[0].value("text").toString().startsWith("The IndexNow service could not be reached: "));
 }
 
