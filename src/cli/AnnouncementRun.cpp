@@ -133,7 +133,9 @@ int AnnouncementRun::run(const std::function<std::optional<int>()> &start)
 
 int AnnouncementRun::finish(bool interrupted)
 {
-    m_answers.finish();
+    // The table form is a line per answer, written as each came.
+    if (m_format != Listing::Format::Table)
+        m_answers.finish();
     const IndexNowAnnouncement::Summary &summary = m_announcement.summary();
     if (!summary.recordFailure.isEmpty())
         Console::err(QStringLiteral("The announcement could not be recorded in full: %1\n").arg(summary.recordFailure));

@@ -132,7 +132,7 @@ int IndexNowHistoryCommand::execute(const QStringList &arguments, const DataLoca
                 HistoryCells::result(stored[QStringLiteral("state")], stored[QStringLiteral("http_status")], {}),
                 stored[QStringLiteral("attempts")], HistoryCells::time(stored[QStringLiteral("answered_at")], false)};
         });
-    output.fitTo(TableWidth, {QStringLiteral("address"), QStringLiteral("endpoint")});
+    output.fitTo(TableWidth, {QStringLiteral("endpoint"), QStringLiteral("address")});
     AnnouncementHistory::AddressPage page;
     page.limit = 10000;
     page.onlyNotAccepted = parser.isSet(NotAcceptedOption);

@@ -54,12 +54,14 @@ Result<QList<AnnouncedAddress>> AnnouncementHistory::addresses(qint64 id, const 
     query.setForwardOnly(true);
     const QString filter = page.onlyNotAccepted ? QStringLiteral(" AND state IN ('unsent', 'refused', 'failed')")
                                                 : QString();
-    if (auto refused = HistorySql::prepare(
-            query, QStringLiteral("SELECT %1 FROM %2 WHERE announcement_id = ? AND (endpoint, address) > (?, ?)%3 "
-                                  "ORDER BY endpoint, address LIMIT ?")
-                       .arg(table.selectList(), table.name(), filter)))
+    if (auto refused = HistorySql::prepare(query,
+                                           QStringLiteral("SELECT %1 FROM %2 WHERE announcement_id = ? AND (endpoint, "
+                                                          "address) > (ifnull(?, ''), ifnull(?, ''))%3 "
+                                                          "ORDER BY endpoint, address LIMIT ?")
+                                               .arg(table.selectList(), table.name(), filter)))
         return Result::failure(*refused);
     query.addBindValue(id);
+    // An empty text is bound as NULL, which nothing is greater than: the SQL makes it ''.
     query.addBindValue(page.afterEndpoint);
     query.addBindValue(page.afterAddress);
     query.addBindValue(qint64(page.limit));
