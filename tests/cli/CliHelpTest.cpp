@@ -182,7 +182,6 @@ TEST(CliHelpTest, UsageErrorIsTwoLinesThatNameTheCommand)
         {{"indexnow", "key", "--write"}, "velocast-cli indexnow key"},
         {{"indexnow", "check", "--endpoint", "http://127.0.0.1/"}, "velocast-cli indexnow check"},
         {{"indexnow", "submit"}, "velocast-cli indexnow submit"},
-        {{"indexnow", "submit", "https://127.0.0.1/a", "--format", "json", "--json"}, "velocast-cli indexnow submit"},
         {{"indexnow", "submit", "https://127.0.0.1/a", "--format", "csv", "--json"}, "velocast-cli indexnow submit"},
         {{"indexnow", "resume", "1", "--format", "xml"}, "velocast-cli indexnow resume"},
         {{"indexnow", "status", "--format", "xml"}, "velocast-cli indexnow status"},

@@ -265,8 +265,11 @@ void AnnouncePart::resume(qint64 id)
         MessageBox::show(this, QStringLiteral("Wait until this announcement ends, or stop it, to resume another."));
         return;
     }
-    auto announcement = std::make_unique<IndexNowAnnouncement>(m_locations, IndexNowSettings::read(m_locations));
-    m_announcement = std::move(announcement);
+    // The key as the window holds it; the key location is the announcement's own.
+    const std::optional<IndexNowSettings> settings = m_settings();
+    if (!settings)
+        return;
+    m_announcement = std::make_unique<IndexNowAnnouncement>(m_locations, *settings);
     follow(*m_announcement);
     const Result<bool> resumed = m_announcement->resume(id);
     if (resumed && resumed.value())
@@ -279,6 +282,7 @@ void AnnouncePart::resume(qint64 id)
 
 void AnnouncePart::follow(IndexNowAnnouncement &announcement)
 {
+    m_stopClicks = 0;
     m_answered = 0;
     m_accepted = 0;
     m_progress->setRange(0, 1);
@@ -295,6 +299,9 @@ void AnnouncePart::follow(IndexNowAnnouncement &announcement)
 
 void AnnouncePart::onAnswered(const IndexNowBatchOutcome &outcome)
 {
+    // STOP! was pressed while this request was out: nothing more goes.
+    if (m_stopClicks > 0 && m_announcement)
+        m_announcement->stop();
     // A retry is still the same request: only its last answer counts.
     if (!outcome.isFinal()) {
         m_lblCounts->setText(QStringLiteral("%1 of %2 requests answered, %3 accepted. %4 %5")
@@ -346,5 +353,15 @@ void AnnouncePart::stop()
 
 void AnnouncePart::cmdStop_Click()
 {
-    stop();
+    // As Ctrl+C in "indexnow submit": the request out gets its answer and nothing further is
+    // sent, so that what is left stays unsent for Resume; a wait for a retry ends at once, and a
+    // second STOP! gives the request out up.
+    ++m_stopClicks;
+    if (m_collector || m_stopClicks > 1 || (m_announcement && m_announcement->isWaiting())) {
+        stop();
+        return;
+    }
+    if (m_announcement)
+        m_lblCounts->setText(QStringLiteral("Stopping: waiting for the answer to the request out; STOP! again "
+                                            "gives it up."));
 }

@@ -75,6 +75,7 @@ private:
     QLabel *m_lblCounts;
     std::unique_ptr<IndexNowAnnouncement> m_announcement;
     SitemapCollector *m_collector = nullptr;
+    int m_stopClicks = 0;
     qsizetype m_answered = 0;
     qsizetype m_accepted = 0;
 };
