@@ -96,6 +96,23 @@ TEST_F(CliIndexNowSubmitTest, EachAnswerIsReportedWithItsMeaningAndExitStatus)
     EXPECT_TRUE(IndexNowResponse::text(429, "120").endsWith("Try again in 120 seconds."));
 }
 
+// CSV: a header line with the ledger's column names, then a row per answer; the summary stays
+// on standard error.
+TEST_F(CliIndexNowSubmitTest, CsvHasAHeaderAndOneRowPerAnswer)
+{
+    server.setFault("/indexnow", {.status = 500, .times = 1});
+    const auto result = CliProcess::run({"indexnow", "submit", address("/a"), "--format", "csv"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList rows = QString::fromUtf8(result.out).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << result.out.toStdString();
+    EXPECT_EQ(rows[0], "batch,batches,endpoint,host,addresses,attempt,http_status,reason,transfer_error,retry_after,"
+                       "retry_in_ms,started_at,total_ms,text");
+    EXPECT_TRUE(rows[1].startsWith("1,1," + address("/indexnow") + ",127.0.0.1,1,1,500,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith("1,1," + address("/indexnow") + ",127.0.0.1,1,2,20")) << rows[2].toStdString();
+    EXPECT_TRUE(result.err.contains("1 address in 1 request: 1 accepted"));
+}
+
 TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
 {
     // The service asks to wait an hour, longer than --max-wait allows: nothing more is sent.
