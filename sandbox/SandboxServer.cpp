@@ -427,6 +427,10 @@ SandboxServer::Fault SandboxServer::takeFault(const std::string &path)
         fault = m_faults.find(std::string());
     if (fault == m_faults.end())
         return {};
+    if (fault->second.after > 0) {
+        --fault->second.after;
+        return {};
+    }
     const Fault taken = fault->second;
     if (taken.times > 0 && --fault->second.times == 0)
         m_faults.erase(fault);

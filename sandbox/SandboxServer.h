@@ -84,6 +84,9 @@ public:
         // Misbehave for only this many requests, then answer as usual again; 0: for every one.
         // "500 twice, then the real answer" is {.status = 500, .times = 2}.
         int times = 0;
+        // Answer as usual for this many requests first, then misbehave: a service that took a
+        // key and refuses it from the next request on is {.status = 403, .after = 1}.
+        int after = 0;
     };
 
     SandboxServer();

@@ -4,13 +4,11 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
 #include "cli/SignalPipe.h"
-#include "core/indexnow/AnnouncementRecorder.h"
+#include "core/history/HistoryTime.h"
+#include "core/indexnow/IndexNowAnnouncement.h"
 #include "core/indexnow/IndexNowRetryPolicy.h"
-#include "core/indexnow/IndexNowSubmission.h"
 
 #include <QEventLoop>
-
-#include <optional>
 
 namespace {
 
@@ -41,26 +39,9 @@ QString batchLine(const IndexNowBatchOutcome &outcome, bool severalEndpoints)
              answer);
 }
 
-QString batchJson(const IndexNowBatchOutcome &outcome)
+QJsonValue textOrNull(const QString &text)
 {
-    const auto textOrNull = [](const QString &text) {
-        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-    };
-    return JsonLine()
-        .add(QStringLiteral("batch"), qint64(outcome.index + 1))
-        .add(QStringLiteral("batches"), qint64(outcome.batchCount))
-        .add(QStringLiteral("endpoint"), outcome.endpoint)
-        .add(QStringLiteral("host"), outcome.host)
-        .add(QStringLiteral("addresses"), qint64(outcome.urlCount))
-        .add(QStringLiteral("attempt"), outcome.attempt)
-        .add(QStringLiteral("http_status"),
-             outcome.status != 0 ? QJsonValue(outcome.status) : QJsonValue(QJsonValue::Null))
-        .add(QStringLiteral("retry_after"), textOrNull(outcome.retryAfter))
-        .add(QStringLiteral("retry_in_ms"),
-             outcome.retryIn ? QJsonValue(qint64(outcome.retryIn->count())) : QJsonValue(QJsonValue::Null))
-        .add(QStringLiteral("error"), textOrNull(outcome.transferError))
-        .add(QStringLiteral("text"), outcome.text)
-        .text();
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
 QString counted(qsizetype count, const char *one, const char *many)
@@ -70,98 +51,121 @@ QString counted(qsizetype count, const char *one, const char *many)
 
 } // namespace
 
-AnnouncementRun::AnnouncementRun(IndexNowSubmission &submission, AnnouncementRecorder *recorder, SignalPipe &signalPipe,
-                                 bool json)
-    : m_submission(submission)
-    , m_recorder(recorder)
+const QList<Listing::Column> &AnnouncementRun::answerColumns()
+{
+    static const QList<Listing::Column> columns{
+        {QStringLiteral("batch"), {}},          {QStringLiteral("batches"), {}},
+        {QStringLiteral("endpoint"), {}},       {QStringLiteral("host"), {}},
+        {QStringLiteral("addresses"), {}},      {QStringLiteral("attempt"), {}},
+        {QStringLiteral("http_status"), {}},    {QStringLiteral("reason"), {}},
+        {QStringLiteral("transfer_error"), {}}, {QStringLiteral("retry_after"), {}},
+        {QStringLiteral("retry_in_ms"), {}},    {QStringLiteral("started_at"), {}},
+        {QStringLiteral("total_ms"), {}},       {QStringLiteral("text"), {}},
+    };
+    return columns;
+}
+
+AnnouncementRun::AnnouncementRun(IndexNowAnnouncement &announcement, SignalPipe &signalPipe, Listing::Format format)
+    : m_announcement(announcement)
     , m_signals(signalPipe)
-    , m_json(json)
+    , m_answers(format, answerColumns())
+    , m_format(format)
 {
 }
 
-int AnnouncementRun::run(const std::function<Failure()> &start, const Counts &counts)
+void AnnouncementRun::show(const IndexNowBatchOutcome &outcome)
+{
+    if (m_format == Listing::Format::Table) {
+        Console::out(batchLine(outcome, m_announcement.endpoints().size() > 1));
+        return;
+    }
+    m_answers.add({
+        qint64(outcome.index + 1),
+        qint64(outcome.batchCount),
+        outcome.endpoint,
+        outcome.host,
+        qint64(outcome.urlCount),
+        outcome.attempt,
+        outcome.status != 0 ? QJsonValue(outcome.status) : QJsonValue(QJsonValue::Null),
+        textOrNull(outcome.reasonPhrase),
+        textOrNull(outcome.transferError),
+        textOrNull(outcome.retryAfter),
+        outcome.retryIn ? QJsonValue(qint64(outcome.retryIn->count())) : QJsonValue(QJsonValue::Null),
+        HistoryTime::text(outcome.startedAt),
+        outcome.totalMs,
+        outcome.text,
+    });
+}
+
+int AnnouncementRun::run(const std::function<std::optional<int>()> &start)
 {
     // As for submit: the first signal lets the request out get its answer and sends nothing
     // after it (a retry that waits is given up at once); a second one gives that request up.
     int signalsReceived = 0;
     const QMetaObject::Connection onSignal = QObject::connect(&m_signals, &SignalPipe::received, [&](int) {
         ++signalsReceived;
-        if (signalsReceived > 1 || m_submission.isWaiting())
-            m_submission.stop();
+        if (signalsReceived > 1 || m_announcement.isWaiting())
+            m_announcement.stop();
     });
     QEventLoop loop;
-    std::optional<IndexNowResult> result;
-    QObject::connect(&m_submission, &IndexNowSubmission::batchFinished, &loop,
-                     [&](const IndexNowBatchOutcome &outcome) {
-                         if (m_recorder)
-                             m_recorder->record(outcome);
-                         if (m_json)
-                             Console::data(batchJson(outcome));
-                         else
-                             Console::out(batchLine(outcome, counts.severalEndpoints));
-                         if (signalsReceived > 0)
-                             m_submission.stop();
-                     });
-    QObject::connect(&m_submission, &IndexNowSubmission::finished, &loop, [&](const IndexNowResult &ended) {
-        result = ended;
+    bool ended = false;
+    QObject::connect(&m_announcement, &IndexNowAnnouncement::answered, &loop, [&](const IndexNowBatchOutcome &outcome) {
+        show(outcome);
+        if (signalsReceived > 0)
+            m_announcement.stop();
+    });
+    QObject::connect(&m_announcement, &IndexNowAnnouncement::finished, &loop, [&] {
+        ended = true;
         loop.quit();
     });
-    if (const Failure refused = start()) {
+    QObject::connect(&m_announcement, &IndexNowAnnouncement::notRecorded, &loop, [](const QString &reason) {
+        Console::error(QStringLiteral("the announcement is not recorded: %1").arg(reason));
+    });
+    if (const std::optional<int> status = start()) {
         QObject::disconnect(onSignal);
-        Console::err(*refused + QLatin1Char('\n'));
-        return ExitStatus::Usage;
+        return *status;
     }
-    if (!result)
+    if (!ended)
         loop.exec();
     QObject::disconnect(onSignal);
-    return finish(*result, signalsReceived > 0, counts);
+    return finish(signalsReceived > 0);
 }
 
-int AnnouncementRun::nothingToSend(const Counts &counts)
+int AnnouncementRun::finish(bool interrupted)
 {
-    return finish(IndexNowResult{}, false, counts);
-}
-
-int AnnouncementRun::finish(const IndexNowResult &ended, bool interrupted, const Counts &counts)
-{
-    const IndexNowResult *result = &ended;
-    const bool stopped = interrupted || result->outOfTime;
-    const qsizetype notAccepted = result->batchCount - result->accepted - result->notSent;
-    if (m_recorder) {
-        m_recorder->end(stopped ? RunOutcome::Stopped : RunOutcome::Completed);
-        if (const Failure failure = m_recorder->finish())
-            Console::err(QStringLiteral("The announcement could not be recorded in full: %1\n").arg(*failure));
-    }
-    if (m_json) {
-        JsonLine summary;
-        summary.add(QStringLiteral("outcome"), stopped ? QStringLiteral("stopped") : QStringLiteral("completed"))
-            .add(QStringLiteral("addresses"), qint64(counts.addresses));
-        if (counts.skippedShown)
-            summary.add(QStringLiteral("skipped"), qint64(counts.skipped));
-        summary.add(QStringLiteral("batches"), qint64(result->batchCount))
-            .add(QStringLiteral("accepted"), qint64(result->accepted))
-            .add(QStringLiteral("not_accepted"), qint64(notAccepted))
-            .add(QStringLiteral("not_sent"), qint64(result->notSent))
+    // The table form is a line per answer, written as each came.
+    if (m_format != Listing::Format::Table)
+        m_answers.finish();
+    const IndexNowAnnouncement::Summary &summary = m_announcement.summary();
+    if (!summary.recordFailure.isEmpty())
+        Console::err(QStringLiteral("The announcement could not be recorded in full: %1\n").arg(summary.recordFailure));
+    if (m_format == Listing::Format::Json) {
+        JsonLine line;
+        line.add(QStringLiteral("outcome"), summary.stopped ? QStringLiteral("stopped") : QStringLiteral("completed"))
+            .add(QStringLiteral("addresses"), qint64(summary.addresses));
+        if (summary.changedOnly)
+            line.add(QStringLiteral("skipped"), qint64(summary.skipped));
+        line.add(QStringLiteral("batches"), qint64(summary.requests))
+            .add(QStringLiteral("accepted"), qint64(summary.accepted))
+            .add(QStringLiteral("not_accepted"), qint64(summary.notAccepted()))
+            .add(QStringLiteral("not_sent"), qint64(summary.notSent))
             .add(QStringLiteral("announcement"),
-                 m_recorder ? QJsonValue(m_recorder->id()) : QJsonValue(QJsonValue::Null));
-        Console::data(summary.text());
+                 summary.announcement != 0 ? QJsonValue(summary.announcement) : QJsonValue(QJsonValue::Null));
+        Console::data(line.text());
     }
-    Console::err(
-        QStringLiteral("%1 in %2: %3 accepted, %4 not accepted, %5 not sent%6\n")
-            .arg(counted(counts.addresses, "address", "addresses"))
-            .arg(counted(result->batchCount, "request", "requests"))
-            .arg(result->accepted)
-            .arg(notAccepted)
-            .arg(result->notSent)
-            .arg(counts.skippedShown ? QStringLiteral(", %1 skipped as unchanged").arg(counts.skipped) : QString()));
-    if (result->outOfTime)
+    Console::err(summary.text() + QLatin1Char('\n'));
+    if (summary.outOfTime)
         Console::err(QStringLiteral("Stopped: the next retry would have ended after --max-wait.\n"));
-    if (result->notSent > 0 && m_recorder)
+    if (summary.notSent > 0 && summary.announcement != 0)
         Console::err(QStringLiteral("\"velocast-cli indexnow resume %1\" sends the %2 later.\n")
-                         .arg(m_recorder->id())
-                         .arg(counted(result->notSent, "unsent request", "unsent requests")));
+                         .arg(summary.announcement)
+                         .arg(counted(summary.notSent, "unsent request", "unsent requests")));
+    if (m_announcement.keyRefused()) {
+        for (const QString &warning : m_announcement.keyWarnings())
+            Console::error(warning);
+    }
     if (interrupted)
         return ExitStatus::Interrupted;
     // Nothing to send counts as every request accepted.
-    return result->accepted == result->batchCount ? ExitStatus::Success : ExitStatus::Failure;
+    return summary.accepted == summary.requests ? ExitStatus::Success : ExitStatus::Failure;
 }

@@ -1,47 +1,41 @@
 #pragma once
 
-#include "core/base/Failure.h"
+#include "cli/Listing.h"
 
-#include <QString>
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
-class AnnouncementRecorder;
-class IndexNowSubmission;
-struct IndexNowResult;
+class IndexNowAnnouncement;
+struct IndexNowBatchOutcome;
 class SignalPipe;
 
-// The sending half of "indexnow submit" and "indexnow resume": starts the submission, prints
-// every answer as it comes (a line, or a JSON object with --json), records it in the ledger and
-// ends with the summary on standard error. Returns the exit status: 0 when every request was
-// accepted, 1 otherwise, 130 after SIGINT or SIGTERM.
+// What "indexnow submit" and "indexnow resume" show of an announcement while it runs: every
+// answer as it comes (a line, or a CSV row or JSON object with --format), then the summary on
+// standard error. The first SIGINT or SIGTERM sends nothing more; a second gives the request
+// out up. Returns the exit status: 0 when every request was accepted, 1 otherwise, 130 after a
+// signal.
 class AnnouncementRun
 {
 public:
-    struct Counts {
-        qsizetype addresses = 0;
-        // Left out as unchanged; shown only when skippedShown.
-        qsizetype skipped = 0;
-        bool skippedShown = false;
-        // Each answer's line then names its service.
-        bool severalEndpoints = false;
-    };
+    // The fields of each answer's CSV row and JSON object, named as the ledger's columns.
+    static const QList<Listing::Column> &answerColumns();
 
-    // recorder may be null: the history could not be opened, and nothing is recorded.
-    AnnouncementRun(IndexNowSubmission &submission, AnnouncementRecorder *recorder, SignalPipe &signalPipe, bool json);
+    AnnouncementRun(IndexNowAnnouncement &announcement, SignalPipe &signalPipe, Listing::Format format);
 
-    // start starts the submission; its reason, as a usage error, when it refuses.
-    int run(const std::function<Failure()> &start, const Counts &counts);
-    // Every address was left out as unchanged: the announcement ends at once.
-    int nothingToSend(const Counts &counts);
+    // start starts the announcement; it returns an exit status when it did not (its reason
+    // already said). finished may come before start returns.
+    int run(const std::function<std::optional<int>()> &start);
 
 private:
-    // Records the end and prints the summary; the exit status.
-    int finish(const IndexNowResult &result, bool interrupted, const Counts &counts);
+    void show(const IndexNowBatchOutcome &outcome);
+    // Prints the summary; the exit status.
+    int finish(bool interrupted);
 
-    IndexNowSubmission &m_submission;
-    AnnouncementRecorder *m_recorder;
+    IndexNowAnnouncement &m_announcement;
     SignalPipe &m_signals;
-    bool m_json;
+    Listing m_answers;
+    Listing::Format m_format;
 };

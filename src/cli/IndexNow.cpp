@@ -1,6 +1,7 @@
 #include "cli/IndexNow.h"
 
 #include "cli/IndexNowCheckCommand.h"
+#include "cli/IndexNowHistoryCommand.h"
 #include "cli/IndexNowKeyCommand.h"
 #include "cli/IndexNowResumeCommand.h"
 #include "cli/IndexNowStatusCommand.h"
@@ -16,6 +17,7 @@ std::vector<std::unique_ptr<Command>> members()
     list.push_back(std::make_unique<IndexNowSubmitCommand>());
     list.push_back(std::make_unique<IndexNowResumeCommand>());
     list.push_back(std::make_unique<IndexNowStatusCommand>());
+    list.push_back(std::make_unique<IndexNowHistoryCommand>());
     return list;
 }
 

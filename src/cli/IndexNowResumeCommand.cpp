@@ -4,44 +4,15 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/IndexNowOptions.h"
+#include "cli/OutputFormat.h"
 #include "cli/SignalPipe.h"
-#include "core/history/AnnouncementQueries.h"
-#include "core/history/HistoryDatabase.h"
-#include "core/indexnow/AnnouncementRecorder.h"
-#include "core/indexnow/IndexNowSubmission.h"
-
-#include <QMap>
-#include <QSet>
+#include "core/indexnow/IndexNowAnnouncement.h"
 
 namespace {
 
-const QCommandLineOption JsonOption(QStringLiteral("json"),
-                                    QStringLiteral("One JSON object per line on standard output."));
-
-struct Unsent {
-    QString keyLocation;
-    QList<AnnouncementQueries::Unsent> addresses;
-};
-
-// What the announcement left unsent; the reason for the user when it cannot be resumed.
-Result<Unsent> unsentOf(const DataLocations &locations, qint64 id)
-{
-    const auto opened = HistoryDatabase::open(locations.historyFile);
-    if (!opened)
-        return Result<Unsent>::failure(opened.error());
-    const QSqlDatabase database = opened.value()->connection();
-    const auto found = AnnouncementQueries::announcement(database, id);
-    if (!found)
-        return Result<Unsent>::failure(found.error());
-    if (!found.value())
-        return Result<Unsent>::failure(QStringLiteral("There is no announcement %1.").arg(id));
-    if (found.value()->outcome == QLatin1String("running"))
-        return Result<Unsent>::failure(QStringLiteral("Announcement %1 is still running.").arg(id));
-    auto addresses = AnnouncementQueries::unsent(database, id);
-    if (!addresses)
-        return Result<Unsent>::failure(addresses.error());
-    return Unsent{found.value()->keyLocation, std::move(addresses.value())};
-}
+const QCommandLineOption FormatOption = OutputFormat::option(
+    QStringLiteral("a line per answer without it; json ends with one object for the whole."));
+const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
 
 } // namespace
 
@@ -64,13 +35,16 @@ QStringList IndexNowResumeCommand::examples() const
 
 QList<QCommandLineOption> IndexNowResumeCommand::options() const
 {
-    return {IndexNowOptions::Key, JsonOption};
+    return {IndexNowOptions::Key, FormatOption, JsonOption};
 }
 
 int IndexNowResumeCommand::execute(const QStringList &arguments, const DataLocations &locations)
 {
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
+        return *status;
+    const auto chosen = OutputFormat::chosen(parser, FormatOption, {{&JsonOption, Listing::Format::Json}});
+    if (const int *status = std::get_if<int>(&chosen))
         return *status;
     bool ok = false;
     const qint64 id = parser.positionalArguments().value(0).toLongLong(&ok);
@@ -84,46 +58,20 @@ int IndexNowResumeCommand::execute(const QStringList &arguments, const DataLocat
         Console::error(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
     }
-    const auto unsent = unsentOf(locations, id);
-    if (!unsent) {
-        Console::error(Console::lowerFirst(unsent.error()));
-        return ExitStatus::Failure;
-    }
 
-    // The requests as the announcement would have sent them: per service, its batches.
-    QMap<QString, IndexNowBatches> perEndpoint;
-    for (const AnnouncementQueries::Unsent &address : unsent.value().addresses) {
-        auto batches = perEndpoint.find(address.endpoint);
-        if (batches == perEndpoint.end())
-            batches = perEndpoint.insert(address.endpoint, IndexNowBatches(settings.key, unsent.value().keyLocation));
-        if (const Failure problem = batches->add(address.address)) {
-            Console::error(Console::lowerFirst(*problem));
+    IndexNowAnnouncement announcement(locations, settings);
+    SignalPipe signalPipe({SIGINT, SIGTERM});
+    AnnouncementRun run(announcement, signalPipe, std::get<0>(chosen).value_or(Listing::Format::Table));
+    return run.run([&]() -> std::optional<int> {
+        const Result<bool> resumed = announcement.resume(id);
+        if (!resumed) {
+            Console::error(Console::lowerFirst(resumed.error()));
             return ExitStatus::Failure;
         }
-    }
-    QList<IndexNowSubmission::Send> sends;
-    QSet<QString> addresses;
-    for (auto batches = perEndpoint.cbegin(); batches != perEndpoint.cend(); ++batches) {
-        for (const IndexNowBatch &batch : batches->batches())
-            sends.append({batches.key(), batch});
-    }
-    for (const AnnouncementQueries::Unsent &address : unsent.value().addresses)
-        addresses.insert(address.address);
-    if (sends.isEmpty()) {
-        Console::err(QStringLiteral("Announcement %1 has nothing left to send.\n").arg(id));
-        return ExitStatus::Success;
-    }
-
-    AnnouncementRecorder recorder(locations.historyFile);
-    if (const Failure refused = recorder.resume(id)) {
-        Console::error(Console::lowerFirst(*refused));
-        return ExitStatus::Failure;
-    }
-    IndexNowSubmission submission(TransferSettings::read(locations));
-    submission.setRetryPolicy(IndexNowRetryPolicy(settings.retrySecond));
-    submission.setMaxWait(settings.maxWait);
-    SignalPipe signalPipe({SIGINT, SIGTERM});
-    AnnouncementRun run(submission, &recorder, signalPipe, parser.isSet(JsonOption));
-    const AnnouncementRun::Counts counts{addresses.size(), 0, false, perEndpoint.size() > 1};
-    return run.run([&] { return submission.start(settings.key, sends); }, counts);
+        if (!resumed.value()) {
+            Console::err(QStringLiteral("Announcement %1 has nothing left to send.\n").arg(id));
+            return ExitStatus::Success;
+        }
+        return std::nullopt;
+    });
 }

@@ -12,5 +12,5 @@ public:
     int execute(const QStringList &arguments, const DataLocations &locations) override;
 
 protected:
-    QList<QCommandLineOption> options() const override { return {}; }
+    QList<QCommandLineOption> options() const override;
 };

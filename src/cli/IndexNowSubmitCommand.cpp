@@ -1,23 +1,17 @@
 #include "cli/IndexNowSubmitCommand.h"
 
-#include "cli/AddressFile.h"
 #include "cli/AnnouncementRun.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/IndexNowOptions.h"
-#include "cli/JsonLine.h"
+#include "cli/OutputFormat.h"
 #include "cli/SignalPipe.h"
-#include "core/indexnow/AnnouncementRecorder.h"
 #include "core/indexnow/IndexNowAddress.h"
-#include "core/indexnow/IndexNowPlan.h"
-#include "core/indexnow/IndexNowSubmission.h"
+#include "core/indexnow/IndexNowAnnouncement.h"
 #include "core/indexnow/SitemapCollector.h"
 #include "core/net/Inet.h"
 
-#include <QHash>
-
 #include <chrono>
-#include <utility>
 
 namespace {
 
@@ -42,9 +36,9 @@ const QCommandLineOption DryRunOption(QStringLiteral("dry-run"),
 const QCommandLineOption MaxWaitOption(QStringLiteral("max-wait"),
                                        QStringLiteral("Stop instead of retrying past SECONDS in all (600)."),
                                        QStringLiteral("SECONDS"));
-const QCommandLineOption JsonOption(QStringLiteral("json"),
-                                    QStringLiteral("One JSON object per request on standard output, then one for "
-                                                   "the submission."));
+const QCommandLineOption FormatOption = OutputFormat::option(
+    QStringLiteral("a line per answer without it; json ends with one object for the whole."));
+const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
 
 // The longest --sitemap-timeout: a week, which the event loop's timers can still count.
 constexpr qint64 MaximumSitemapSeconds = 7 * 24 * 3600;
@@ -107,7 +101,8 @@ QStringList IndexNowSubmitCommand::examples() const
 QList<QCommandLineOption> IndexNowSubmitCommand::options() const
 {
     return {FromFileOption, SitemapOption, SitemapTimeoutOption, IndexNowOptions::Key, IndexNowOptions::KeyLocation,
-            EndpointOption, ChangedOption, DryRunOption,         MaxWaitOption,        JsonOption};
+            EndpointOption, ChangedOption, DryRunOption,         MaxWaitOption,        FormatOption,
+            JsonOption};
 }
 
 int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocations &locations)
@@ -115,6 +110,10 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     QCommandLineParser parser;
     if (const auto status = parse(parser, arguments))
         return *status;
+    const auto chosen = OutputFormat::chosen(parser, FormatOption, {{&JsonOption, Listing::Format::Json}});
+    if (const int *status = std::get_if<int>(&chosen))
+        return *status;
+    const Listing::Format format = std::get<0>(chosen).value_or(Listing::Format::Table);
     const QStringList given = parser.positionalArguments();
     const int sources = int(!given.isEmpty()) + int(parser.isSet(FromFileOption)) + int(parser.isSet(SitemapOption));
     if (sources == 0)
@@ -130,7 +129,6 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
     // Everything that can be refused is refused before the first byte goes out, the sitemap's
     // request included.
     const IndexNowSettings settings = IndexNowOptions::settings(parser, locations);
-    QStringList endpoints = parser.isSet(EndpointOption) ? parser.values(EndpointOption) : settings.endpoints();
     const std::optional<std::chrono::seconds> waitLimit = maxWait(parser, settings.maxWait);
     if (!waitLimit)
         return usageError(QStringLiteral("not a number of seconds from 1 to %1: %2")
@@ -140,25 +138,24 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
         Console::error(IndexNowOptions::noKeyText());
         return ExitStatus::Usage;
     }
-    if (const auto problem = IndexNowSubmission::settingsProblem({endpoints, settings.key, settings.keyLocation, {}})) {
+    IndexNowAnnouncement announcement(locations, settings);
+    announcement.setMaxWait(*waitLimit);
+    if (parser.isSet(EndpointOption))
+        announcement.setEndpoints(parser.values(EndpointOption));
+    if (const auto problem = announcement.settingsProblem()) {
         Console::error(Console::lowerFirst(*problem));
         return ExitStatus::Usage;
     }
-    // As the ledger keeps them, so that "only what changed" finds them again.
-    for (QString &endpoint : endpoints)
-        endpoint = IndexNowAddress::check(endpoint).text();
-    endpoints.removeDuplicates();
-    IndexNowBatches batches(settings.key, settings.keyLocation);
     const auto refuse = [](const QString &problem) {
         Console::error(Console::lowerFirst(problem));
         return ExitStatus::Usage;
     };
     for (const QString &address : given) {
-        if (const auto problem = batches.add(address))
+        if (const auto problem = announcement.add(address))
             return refuse(*problem);
     }
     if (parser.isSet(FromFileOption)) {
-        if (const auto failure = AddressFile::read(parser.value(FromFileOption), batches))
+        if (const auto failure = announcement.addFile(parser.value(FromFileOption)))
             return refuse(*failure);
     }
     const IndexNowAddress sitemap = IndexNowAddress::check(parser.value(SitemapOption));
@@ -178,8 +175,6 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
             collector.stop();
     });
 
-    // The sitemap's lastmod of each address, as sent.
-    QHash<QString, QString> lastModified;
     if (parser.isSet(SitemapOption)) {
         collecting = true;
         SitemapCollector::Result collected = collector.collect(sitemap.text(), *sitemapLimit);
@@ -195,46 +190,31 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
             return ExitStatus::Failure;
         }
         for (qsizetype i = 0; i < collected.addresses.size(); ++i) {
-            const QString &address = collected.addresses[i];
-            if (const auto problem = batches.add(address))
+            if (const auto problem = announcement.add(collected.addresses[i], collected.lastModified.value(i)))
                 return refuse(*problem);
-            if (const QString &changed = collected.lastModified.value(i); !changed.isEmpty())
-                lastModified.insert(IndexNowAddress::check(address).text(), changed);
         }
         collected = {};
     }
 
-    const qsizetype addressCount = batches.addressCount();
-    if (addressCount == 0)
+    if (announcement.addressCount() == 0)
         return refuse(QStringLiteral("There are no addresses to announce."));
-    QList<AnnouncementLedger::Address> toSend;
-    QList<AnnouncementLedger::Address> skipped;
-    for (const IndexNowBatch &batch : batches.batches()) {
-        for (const QString &address : batch.urls())
-            toSend.append({address, lastModified.value(address)});
-    }
     const bool changedOnly = parser.isSet(ChangedOption);
     if (changedOnly) {
-        auto planned = IndexNowPlan::onlyChanged(locations.historyFile, endpoints, std::move(toSend));
-        if (!planned) {
-            Console::error(Console::lowerFirst(planned.error()));
+        if (const Failure unreadable = announcement.keepOnlyChanged()) {
+            Console::error(Console::lowerFirst(*unreadable));
             return ExitStatus::Failure;
         }
-        toSend = std::move(planned.value().send);
-        skipped = std::move(planned.value().skip);
-        batches = IndexNowBatches(settings.key, settings.keyLocation);
-        for (const AnnouncementLedger::Address &address : std::as_const(toSend))
-            static_cast<void>(batches.add(address.address));
     }
     if (parser.isSet(DryRunOption)) {
-        printPlan(endpoints, batches);
-        const qsizetype requests = batches.batches().size() * endpoints.size();
-        Console::err(
-            QStringLiteral("Dry run: %1 would go in %2%3; nothing was sent.\n")
-                .arg(batches.addressCount() == 1 ? QStringLiteral("1 address")
-                                                 : QStringLiteral("%1 addresses").arg(batches.addressCount()))
-                .arg(requests == 1 ? QStringLiteral("1 request") : QStringLiteral("%1 requests").arg(requests))
-                .arg(changedOnly ? QStringLiteral(", %1 skipped as unchanged").arg(skipped.size()) : QString()));
+        const IndexNowBatches &batches = announcement.batches();
+        printPlan(announcement.endpoints(), batches);
+        const qsizetype requests = batches.batches().size() * announcement.endpoints().size();
+        Console::err(QStringLiteral("Dry run: %1 would go in %2%3; nothing was sent.\n")
+                         .arg(batches.addressCount() == 1 ? QStringLiteral("1 address")
+                                                          : QStringLiteral("%1 addresses").arg(batches.addressCount()))
+                         .arg(requests == 1 ? QStringLiteral("1 request") : QStringLiteral("%1 requests").arg(requests))
+                         .arg(changedOnly ? QStringLiteral(", %1 skipped as unchanged").arg(announcement.skippedCount())
+                                          : QString()));
         return ExitStatus::Success;
     }
 
@@ -247,20 +227,12 @@ int IndexNowSubmitCommand::execute(const QStringList &arguments, const DataLocat
         start.source = AnnouncementSource::File;
         start.sourceName = parser.value(FromFileOption);
     }
-    start.keyLocation = settings.keyLocation;
-    start.addresses = addressCount;
-    start.skipped = skipped.size();
-    AnnouncementRecorder recorder(locations.historyFile);
-    const auto begun = recorder.begin(start, endpoints, std::move(toSend), std::move(skipped));
-    if (!begun)
-        Console::error(QStringLiteral("the announcement is not recorded: %1").arg(begun.error()));
-
-    IndexNowSubmission submission(TransferSettings::read(locations));
-    submission.setRetryPolicy(IndexNowRetryPolicy(settings.retrySecond));
-    submission.setMaxWait(*waitLimit);
-    AnnouncementRun run(submission, begun ? &recorder : nullptr, signalPipe, parser.isSet(JsonOption));
-    const AnnouncementRun::Counts counts{addressCount, start.skipped, changedOnly, endpoints.size() > 1};
-    if (batches.addressCount() == 0)
-        return run.nothingToSend(counts);
-    return run.run([&] { return submission.start(endpoints, batches); }, counts);
+    AnnouncementRun run(announcement, signalPipe, format);
+    return run.run([&]() -> std::optional<int> {
+        if (const Failure refused = announcement.start(start)) {
+            Console::error(Console::lowerFirst(*refused));
+            return ExitStatus::Usage;
+        }
+        return std::nullopt;
+    });
 }

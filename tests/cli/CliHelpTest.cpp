@@ -33,10 +33,11 @@ const std::vector<Declared> &everyCommand()
         {{"indexnow", "key"}, {"--write", "--save"}},
         {{"indexnow", "check"}, {"--key", "--key-location", "--site"}},
         {{"indexnow", "submit"},
-         {"--from-file", "--sitemap", "--sitemap-timeout", "--key", "--key-location", "--endpoint", "--json",
-          "--changed", "--dry-run", "--max-wait"}},
-        {{"indexnow", "resume"}, {"--key", "--json"}},
-        {{"indexnow", "status"}, {}},
+         {"--from-file", "--sitemap", "--sitemap-timeout", "--key", "--key-location", "--endpoint", "--format",
+          "--json", "--changed", "--dry-run", "--max-wait"}},
+        {{"indexnow", "resume"}, {"--key", "--format", "--json"}},
+        {{"indexnow", "status"}, {"--format"}},
+        {{"indexnow", "history"}, {"--not-accepted", "--format"}},
         {{"completion"}, {}},
         {{"help"}, {}},
     };
@@ -181,6 +182,12 @@ TEST(CliHelpTest, UsageErrorIsTwoLinesThatNameTheCommand)
         {{"indexnow", "key", "--write"}, "velocast-cli indexnow key"},
         {{"indexnow", "check", "--endpoint", "http://127.0.0.1/"}, "velocast-cli indexnow check"},
         {{"indexnow", "submit"}, "velocast-cli indexnow submit"},
+        {{"indexnow", "submit", "https://127.0.0.1/a", "--format", "csv", "--json"}, "velocast-cli indexnow submit"},
+        {{"indexnow", "resume", "1", "--format", "xml"}, "velocast-cli indexnow resume"},
+        {{"indexnow", "status", "--format", "xml"}, "velocast-cli indexnow status"},
+        {{"indexnow", "history", "--not-accepted"}, "velocast-cli indexnow history"},
+        {{"indexnow", "history", "first"}, "velocast-cli indexnow history"},
+        {{"indexnow", "history", "1", "2"}, "velocast-cli indexnow history"},
     };
     for (const auto &c : cases) {
         const std::string called = c.arguments.join(' ').toStdString();

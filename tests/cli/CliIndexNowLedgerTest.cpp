@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <csignal>
 
 using namespace std::chrono_literals;
@@ -246,16 +249,36 @@ TEST_F(CliIndexNowLedgerTest, AKilledAnnouncementIsMarkedInterruptedAtTheNextOpe
 
 TEST_F(CliIndexNowLedgerTest, StatusShowsTheLastAnswerAndAKeyThatStoppedWorking)
 {
+    // The service takes the key once and refuses it from then on.
+    server.setFault("/indexnow", {.status = 403, .after = 1});
     ASSERT_EQ(CliProcess::run({"indexnow", "submit", address("/a")}).exitCode, 0);
-    server.setFault("/indexnow", {.status = 403});
-    ASSERT_EQ(CliProcess::run({"indexnow", "submit", address("/a")}).exitCode, 1);
+    const auto refused = CliProcess::run({"indexnow", "submit", address("/a")});
+    EXPECT_EQ(refused.exitCode, 1);
+    const QString warning = QStringLiteral("the key stopped working on 127.0.0.1 since ");
+    EXPECT_TRUE(refused.err.contains(("velocast-cli indexnow submit: " + warning).toUtf8()))
+        << refused.err.toStdString();
 
     const auto status = CliProcess::run({"indexnow", "status"});
     ASSERT_TRUE(status.finished);
     EXPECT_EQ(status.exitCode, 0);
-    EXPECT_TRUE(status.out.startsWith(("127.0.0.1  " + address("/indexnow") + "  403  ").toUtf8()))
-        << status.out.toStdString();
-    EXPECT_TRUE(status.err.startsWith("velocast-cli indexnow status: the key stopped working on 127.0.0.1 since ")) << status.err.toStdString();
+    const QStringList lines = QString::fromUtf8(status.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << status.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Host       Service")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("127.0.0.1  " + address("/indexnow") + "  403  ")) << lines[1].toStdString();
+    EXPECT_TRUE(status.err.startsWith(("velocast-cli indexnow status: " + warning).toUtf8()))
+        << status.err.toStdString();
+
+    // The stored values under the ledger's names.
+    const auto json = CliProcess::run({"indexnow", "status", "--format", "json"});
+    const QJsonObject answer = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(answer.value("host").toString(), "127.0.0.1");
+    EXPECT_EQ(answer.value("http_status").toInt(), 403);
+    EXPECT_TRUE(answer.value("transfer_error").isNull());
+    EXPECT_TRUE(answer.value("key_refused_since").toString().endsWith('Z'));
+    EXPECT_EQ(answer.value("key_refused_since"), answer.value("answered_at"));
+    const auto csv = CliProcess::run({"indexnow", "status", "--format", "csv"});
+    EXPECT_TRUE(csv.out.startsWith("host,endpoint,http_status,transfer_error,answered_at,key_refused_since\r\n"))
+        << csv.out.toStdString();
 }
 
 } // namespace

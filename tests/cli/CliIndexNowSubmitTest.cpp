@@ -96,6 +96,23 @@ TEST_F(CliIndexNowSubmitTest, EachAnswerIsReportedWithItsMeaningAndExitStatus)
     EXPECT_TRUE(IndexNowResponse::text(429, "120").endsWith("Try again in 120 seconds."));
 }
 
+// CSV: a header line with the ledger's column names, then a row per answer; the summary stays
+// on standard error.
+TEST_F(CliIndexNowSubmitTest, CsvHasAHeaderAndOneRowPerAnswer)
+{
+    server.setFault("/indexnow", {.status = 500, .times = 1});
+    const auto result = CliProcess::run({"indexnow", "submit", address("/a"), "--format", "csv"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList rows = QString::fromUtf8(result.out).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << result.out.toStdString();
+    EXPECT_EQ(rows[0], "batch,batches,endpoint,host,addresses,attempt,http_status,reason,transfer_error,retry_after,"
+                       "retry_in_ms,started_at,total_ms,text");
+    EXPECT_TRUE(rows[1].startsWith("1,1," + address("/indexnow") + ",127.0.0.1,1,1,500,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith("1,1," + address("/indexnow") + ",127.0.0.1,1,2,20")) << rows[2].toStdString();
+    EXPECT_TRUE(result.err.contains("1 address in 1 request: 1 accepted"));
+}
+
 TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
 {
     // The service asks to wait an hour, longer than --max-wait allows: nothing more is sent.
@@ -109,6 +126,9 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
     EXPECT_EQ(indexNowPosts().size(), 1u);
     QList<QJsonObject> lines = jsonLines(slowedDown.out);
     ASSERT_EQ(lines.size(), 2);
+    // When and how long vary; they are there, named as the ledger names them.
+    EXPECT_TRUE(lines[0].take("started_at").toString().endsWith('Z'));
+    EXPECT_GE(lines[0].take("total_ms").toDouble(), 0.0);
     EXPECT_EQ(lines[0], (QJsonObject{{"batch", 1},
                                      {"batches", 2},
                                      {"endpoint", address("/indexnow")},
@@ -116,9 +136,10 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
                                      {"addresses", 1},
                                      {"attempt", 1},
                                      {"http_status", 429},
+                                     {"reason", "Too Many Requests"},
+                                     {"transfer_error", QJsonValue::Null},
                                      {"retry_after", "3600000"},
                                      {"retry_in_ms", 3600000},
-                                     {"error", QJsonValue::Null},
                                      {"text", IndexNowResponse::text(429, "3600000")}}));
     EXPECT_EQ(lines[1], (QJsonObject{{"outcome", "stopped"},
                                      {"addresses", 2},
@@ -140,7 +161,7 @@ TEST_F(CliIndexNowSubmitTest, JsonHasOneObjectPerAttemptAndOneForTheSubmission)
     EXPECT_EQ(lines[4].value("attempt").toInt(), 5);
     EXPECT_TRUE(lines[4].value("retry_in_ms").isNull());
     EXPECT_TRUE(lines[0].value("http_status").isNull());
-    EXPECT_FALSE(lines[0].value("error").toString().isEmpty());
+    EXPECT_FALSE(lines[0].value("transfer_error").toString().isEmpty());
     EXPECT_TRUE(lines[0].value("text").toString().startsWith("The IndexNow service could not be reached: "));
 }
 

@@ -11,6 +11,7 @@
 #include "gui/database/ImportPreviewDialog.h"
 #include "gui/database/PruneDialog.h"
 #include "gui/history/HistoryWindow.h"
+#include "gui/indexnow/AnnouncePart.h"
 #include "gui/indexnow/IndexNowWindow.h"
 #include "gui/settings/RunOptionsWindow.h"
 #include "gui/settings/Settings.h"
@@ -29,8 +30,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -169,6 +172,44 @@ void saveHistoryWindow(Shell &shell, const QString &prefix)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The IndexNow window's Announce part after it sent a few of the sandbox's pages, only those
+// new or changed, and the History window's IndexNow tab listing that announcement. The ledger's
+// times are set to one fixed moment, so that the pictures stay the same from one rendering to
+// the next.
+void saveAnnouncement(Shell &shell, IndexNowWindow &window, const SandboxServer &sandbox)
+{
+    window.findChild<QTabWidget *>(QStringLiteral("tabsIndexNow"))->setCurrentIndex(1);
+    QStringList pages;
+    for (const char *path : {"/", "/tips/roses.html", "/tips/tulips.html", "/tips/watering.html"})
+        pages.append(QString::fromStdString(sandbox.baseUrl()) + QLatin1String(path));
+    window.findChild<QPlainTextEdit *>(QStringLiteral("txtAddresses"))->setPlainText(pages.join(QLatin1Char('\n')));
+    window.findChild<QCheckBox *>(QStringLiteral("chkChanged"))->setChecked(true);
+    auto *part = window.findChild<AnnouncePart *>(QStringLiteral("announcePart"));
+    part->cmdSend_Click();
+    waitFor([part] { return !part->isAnnouncing(); });
+    save(&window, QStringLiteral("indexnow-announce"));
+
+    auto history = HistoryDatabase::open(userLocations().historyFile);
+    if (!history)
+        qFatal("cannot open the history: %s", qPrintable(history.error()));
+    QSqlQuery query(history.value()->connection());
+    for (const char *statement :
+         {"UPDATE indexnow_announcements SET started_at = '2026-12-17T09:30:00.000Z', "
+          "ended_at = '2026-12-17T09:30:01.000Z' WHERE source <> 'after run'",
+          "UPDATE indexnow_requests SET started_at = '2026-12-17T09:30:00.000Z', total_ms = 42",
+          "UPDATE indexnow_addresses SET answered_at = '2026-12-17T09:30:01.000Z' WHERE answered_at IS NOT NULL"}) {
+        if (!query.exec(QLatin1String(statement)))
+            qFatal("cannot fix the ledger's times");
+    }
+    HistoryWindow *historyWindow = shell.showHistory();
+    historyWindow->findChild<QTabWidget *>(QStringLiteral("historyTabs"))->setCurrentIndex(1);
+    historyWindow->refresh();
+    save(historyWindow, QStringLiteral("history-indexnow"));
+    historyWindow->findChild<QTabWidget *>(QStringLiteral("historyTabs"))->setCurrentIndex(0);
+    historyWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The Engine Database window with the imported list, the live one, selected: what it changed
 // against the error page before it. Then the prune dialog over it and the preview of a list to
 // import; their names begin with prefix.
@@ -283,6 +324,7 @@ int main(int argc, char *argv[])
     IndexNowWindow *indexNow = shell.showIndexNow();
     showIndexNow(*indexNow, sandbox, indexNowKey);
     save(indexNow, QStringLiteral("indexnow"));
+    saveAnnouncement(shell, *indexNow, sandbox);
     save(shell.showRunOptions(), QStringLiteral("run-options"));
     saveHistoryWindow(shell, QString());
     growEngineDatabase();
@@ -296,6 +338,8 @@ int main(int argc, char *argv[])
     IndexNowWindow largeIndexNow{userLocations()};
     showIndexNow(largeIndexNow, sandbox, indexNowKey);
     save(&largeIndexNow, QStringLiteral("large-font/indexnow"));
+    largeIndexNow.findChild<QTabWidget *>(QStringLiteral("tabsIndexNow"))->setCurrentIndex(1);
+    save(&largeIndexNow, QStringLiteral("large-font/indexnow-announce"));
     RunOptionsWindow largeRunOptions{userLocations()};
     save(&largeRunOptions, QStringLiteral("large-font/run-options"));
     saveHistoryWindow(shell, QStringLiteral("large-font/"));

@@ -52,6 +52,7 @@ Failure IndexNowSettings::save(const DataLocations &locations) const
         {KeyLocationEntry, keyLocation},
         {EndpointEntry, endpoint == Endpoints::IndexNowEndpoint(locations) ? QString() : endpoint},
         {OnSubmitEntry, onSubmit ? QStringLiteral("1") : QStringLiteral("0")},
+        {MaxWaitEntry, QString::number(maxWait.count())},
     };
     for (const auto &[name, value] : entries) {
         if (auto failure = store.Save(Section, name, value))

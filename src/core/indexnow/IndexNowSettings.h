@@ -32,8 +32,8 @@ struct IndexNowSettings {
     // Read afresh each time, so that a change in the window applies to the next run. A
     // missing or empty endpoint reads as the default; onsubmit is on only for "1".
     static IndexNowSettings read(const DataLocations &locations);
-    // Writes all four entries; an error text naming the file when the store cannot be written.
-    // The default endpoint is stored empty, so that it follows endpoints.conf and the build
-    // instead of becoming the user's own choice; any other endpoint is kept as it is.
+    // Writes the key, key location, endpoint, onsubmit and maxwait; an error text naming the file when the store cannot
+    // be written. The default endpoint is stored empty, so that it follows endpoints.conf and the build instead of
+    // becoming the user's own choice; any other endpoint is kept as it is.
     [[nodiscard]] Failure save(const DataLocations &locations) const;
 };

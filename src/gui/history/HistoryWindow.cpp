@@ -2,6 +2,7 @@
 
 #include "core/history/RunHistory.h"
 #include "core/history/TargetsCsv.h"
+#include "gui/history/AnnouncementsPart.h"
 #include "gui/history/RunsModel.h"
 #include "gui/history/TargetDetails.h"
 #include "gui/history/TargetsModel.h"
@@ -79,7 +80,16 @@ HistoryWindow::HistoryWindow(const DataLocations &locations, QWidget *parent)
     splitter->setStretchFactor(2, 0);
     splitter->setSizes({runsPart->minimumSizeHint().height(), 1, detailPart->minimumSizeHint().height()});
 
-    m_panel = new RecordsPanel(splitter, QStringLiteral("history"), this);
+    m_announcements = new AnnouncementsPart(locations.dataFolder(), this);
+    connect(m_announcements, &AnnouncementsPart::resumeRequested, this, &HistoryWindow::announcementResumeRequested);
+    connect(m_announcements, &AnnouncementsPart::readFailed, this, &HistoryWindow::showReadFailure);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("historyTabs"));
+    m_tabs->tabBar()->setAccessibleName(QStringLiteral("Show the history of"));
+    m_tabs->addTab(splitter, QStringLiteral("Runs"));
+    m_tabs->addTab(m_announcements, QStringLiteral("IndexNo&w"));
+    m_tabs->setDocumentMode(true);
+    m_panel = new RecordsPanel(m_tabs, QStringLiteral("history"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_panel);
@@ -98,6 +108,7 @@ HistoryWindow::HistoryWindow(const DataLocations &locations, QWidget *parent)
         return;
     }
     m_history = std::make_unique<RunHistory>(opened.value());
+    m_announcements->setHistory(opened.value());
     refresh();
 }
 
@@ -255,8 +266,8 @@ QWidget *HistoryWindow::createDetailPart()
 
 void HistoryWindow::setTabOrder()
 {
-    const QList<QWidget *> order{m_runsView, m_resubmit,    m_resume,  m_export,     m_delete,
-                                 m_filter,   m_targetsView, m_details, m_answerTabs, m_answerText};
+    const QList<QWidget *> order{m_runsView,    m_resubmit, m_resume,     m_export,     m_delete,        m_filter,
+                                 m_targetsView, m_details,  m_answerTabs, m_answerText, m_tabs->tabBar()};
     for (qsizetype index = 1; index < order.size(); ++index)
         QWidget::setTabOrder(order.at(index - 1), order.at(index));
 }
@@ -317,6 +328,7 @@ void HistoryWindow::refresh()
         return;
     }
     m_panel->clearReadFailure();
+    m_announcements->refresh();
     if (!m_runs->setRuns(std::move(runs.value())) || !m_runsView->currentIndex().isValid()) {
         // The same run again; when it went, the one that took its place in the list.
         int row = selected != 0 ? m_runs->rowOf(selected) : -1;
@@ -388,7 +400,7 @@ void HistoryWindow::updateButtons()
 
 void HistoryWindow::updatePolling()
 {
-    if (m_history && (m_runInProgress || m_runs->anyRunning())) {
+    if (m_history && (m_runInProgress || m_runs->anyRunning() || m_announcements->anyRunning())) {
         if (!m_poll.isActive())
             m_poll.start();
     } else {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AnnouncementsPart;
 class FileDialog;
 class QComboBox;
 class RecordsPanel;
@@ -25,8 +26,8 @@ class TargetsModel;
 struct RunRecord;
 
 // The runs the history keeps, newest first, and the targets of the selected one with how
-// each went and where its time went. It only reads the history and deletes from it: a
-// resubmit or resume is asked of whoever runs submissions, through the signals.
+// each went and where its time went; in a second tab, the IndexNow announcements. It only reads the history and deletes
+// from it: a resubmit or resume is asked of whoever runs submissions, through the signals.
 //
 // While a run goes on, in this process or in another one, the window reads the runs and the
 // selected run's new rows every second, and stops once nothing runs.
@@ -59,6 +60,8 @@ signals:
     void resubmitRequested(qint64 runId);
     // The run is to go on after the last page it tried.
     void resumeRequested(qint64 runId);
+    // The IndexNow announcement is to send what it left unsent.
+    void announcementResumeRequested(qint64 id);
 
 protected:
     bool event(QEvent *event) override;
@@ -85,6 +88,8 @@ private:
     TargetsModel *m_targets = nullptr;
     QSortFilterProxyModel *m_sortedTargets = nullptr;
     RecordsPanel *m_panel = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    AnnouncementsPart *m_announcements = nullptr;
     QTableView *m_runsView = nullptr;
     QTableView *m_targetsView = nullptr;
     QComboBox *m_filter = nullptr;

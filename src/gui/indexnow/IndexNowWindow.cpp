@@ -4,9 +4,11 @@
 #include "core/indexnow/IndexNowKey.h"
 #include "core/indexnow/IndexNowKeyFileCheck.h"
 #include "core/indexnow/IndexNowSettings.h"
+#include "core/indexnow/KeyHealth.h"
 #include "core/net/Inet.h"
 #include "core/settings/TransferSettings.h"
 #include "core/storage/SafeFile.h"
+#include "gui/indexnow/AnnouncePart.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/FontScaledSize.h"
 #include "gui/widgets/MessageBox.h"
@@ -23,9 +25,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +39,8 @@ namespace {
 constexpr int WindowWidth = 540;
 // Lines of the check's verdict: a long key location wraps onto a second one.
 constexpr int ResultLines = 3;
+// The longest bound for retries: a week, as "indexnow submit --max-wait" allows.
+constexpr int MaximumWaitSeconds = 7 * 24 * 3600;
 
 const QString InvalidKeyMessage = QStringLiteral("The key must be 8 to 128 letters, digits or \"-\".\n"
                                                  "Click \"Generate\" for a new one.");
@@ -142,11 +150,25 @@ IndexNowWindow::IndexNowWindow(DataLocations locations, QWidget *parent)
                                                   "endpoint once, after the search-engine request."),
                                    fraSubmit);
 
+    m_spnMaxWait = new QSpinBox(fraSubmit);
+    m_spnMaxWait->setObjectName(QStringLiteral("spnMaxWait"));
+    m_spnMaxWait->setRange(1, MaximumWaitSeconds);
+    m_spnMaxWait->setSuffix(QStringLiteral(" s"));
+    m_spnMaxWait->setToolTip(QStringLiteral("An announcement stops instead of waiting for a retry that would end "
+                                            "later; Resume in the History window sends the rest."));
+    QLabel *lblMaxWait = caption(QStringLiteral("lblMaxWait"), QStringLiteral("Stop retr&ying after:"), m_spnMaxWait,
+                                 fraSubmit);
+    auto *maxWait = new QHBoxLayout;
+    maxWait->addWidget(m_spnMaxWait);
+    maxWait->addStretch();
+
     auto *submit = new QGridLayout(fraSubmit);
     submit->addWidget(lblEndpoint, 0, 0);
     submit->addWidget(m_txtEndpoint, 0, 1);
-    submit->addWidget(m_chkOnSubmit, 1, 0, 1, 2);
-    submit->addWidget(lblOnSubmitNote, 2, 0, 1, 2);
+    submit->addWidget(lblMaxWait, 1, 0);
+    submit->addLayout(maxWait, 1, 1);
+    submit->addWidget(m_chkOnSubmit, 2, 0, 1, 2);
+    submit->addWidget(lblOnSubmitNote, 3, 0, 1, 2);
     submit->setColumnStretch(1, 1);
 
     QPushButton *cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
@@ -158,9 +180,29 @@ IndexNowWindow::IndexNowWindow(DataLocations locations, QWidget *parent)
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
 
+    auto *setup = new QWidget(this);
+    setup->setObjectName(QStringLiteral("setupPart"));
+    auto *setupLayout = new QVBoxLayout(setup);
+    setupLayout->addWidget(fraKey);
+    setupLayout->addWidget(fraSubmit);
+    setupLayout->addStretch();
+    m_announce = new AnnouncePart(
+        m_locations, [this] { return fieldSettings(); }, this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabsIndexNow"));
+    m_tabs->addTab(setup, QStringLiteral("Se&tup"));
+    m_tabs->addTab(m_announce, QStringLiteral("&Announce"));
+    m_tabs->tabBar()->setAccessibleName(QStringLiteral("IndexNow parts"));
+
+    // Whichever part is shown: a key that stopped working concerns both.
+    m_lblKeyHealth = note(QStringLiteral("lblKeyHealth"), QString(), this);
+    m_lblKeyHealth->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblKeyHealth->hide();
+    connect(m_announce, &AnnouncePart::announcementFinished, this, &IndexNowWindow::refreshKeyHealth);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(fraKey);
-    layout->addWidget(fraSubmit);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_lblKeyHealth);
     layout->addLayout(buttons);
 
     connect(cmdGenerate, &QPushButton::clicked, this, &IndexNowWindow::cmdGenerate_Click);
@@ -180,9 +222,11 @@ IndexNowWindow::IndexNowWindow(DataLocations locations, QWidget *parent)
     setTabOrder(cmdSaveKeyFile, m_cmdCheckKeyFile);
     setTabOrder(m_cmdCheckKeyFile, m_txtCheckResult);
     setTabOrder(m_txtCheckResult, m_txtEndpoint);
-    setTabOrder(m_txtEndpoint, m_chkOnSubmit);
+    setTabOrder(m_txtEndpoint, m_spnMaxWait);
+    setTabOrder(m_spnMaxWait, m_chkOnSubmit);
     setTabOrder(m_chkOnSubmit, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, m_tabs->tabBar());
     m_txtKey->setFocus();
 
     m_inet = new Inet(this);
@@ -201,8 +245,30 @@ void IndexNowWindow::Form_Load()
     m_txtKeyLocation->setText(stored.keyLocation);
     m_txtEndpoint->setText(stored.endpoint);
     m_chkOnSubmit->setChecked(stored.onSubmit);
+    m_spnMaxWait->setValue(int(std::min<qint64>(stored.maxWait.count(), MaximumWaitSeconds)));
     // An empty key changes no text.
     showDefaultKeyLocation();
+    refreshKeyHealth();
+}
+
+void IndexNowWindow::refreshKeyHealth()
+{
+    const auto warnings = KeyHealth::warnings(m_locations.historyFile);
+    QStringList sentences;
+    if (warnings) {
+        for (QString warning : warnings.value()) {
+            warning[0] = warning[0].toUpper();
+            sentences.append(warning + QLatin1Char('.'));
+        }
+    }
+    m_lblKeyHealth->setText(sentences.join(QLatin1Char('\n')));
+    m_lblKeyHealth->setVisible(!sentences.isEmpty());
+}
+
+void IndexNowWindow::resumeAnnouncement(qint64 id)
+{
+    m_tabs->setCurrentWidget(m_announce);
+    m_announce->resume(id);
 }
 
 void IndexNowWindow::setSiteAddress(const QString &address)
@@ -281,30 +347,30 @@ void IndexNowWindow::cmdCheckKeyFile_Click()
     showCheckResult(check.text(location));
 }
 
-void IndexNowWindow::cmdOK_Click()
+std::optional<IndexNowSettings> IndexNowWindow::fieldSettings()
 {
-    IndexNowSettings settings;
+    // What the window does not show, the retries' second, stays as stored.
+    IndexNowSettings settings = IndexNowSettings::read(m_locations);
     settings.key = m_txtKey->text().trimmed();
     settings.onSubmit = m_chkOnSubmit->isChecked();
+    settings.maxWait = std::chrono::seconds(m_spnMaxWait->value());
+    settings.keyLocation.clear();
     if (!settings.key.isEmpty() && !IndexNowKey::isValid(settings.key)) {
         MessageBox::show(this, InvalidKeyMessage);
+        m_tabs->setCurrentIndex(0);
         m_txtKey->setFocus();
-        return;
-    }
-    if (settings.onSubmit && settings.key.isEmpty()) {
-        MessageBox::show(this, QStringLiteral("IndexNow needs a key to notify it on Submit!\n"
-                                              "Click \"Generate\" for one."));
-        m_txtKey->setFocus();
-        return;
+        return std::nullopt;
     }
     const QString endpoint = m_txtEndpoint->text().trimmed();
+    settings.endpoint = Endpoints::IndexNowEndpoint(m_locations);
     if (!endpoint.isEmpty()) {
         // Several services, separated by spaces, each receive every request.
         for (const QString &part : endpoint.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (const IndexNowAddress address = IndexNowAddress::check(part); !address.isUsable()) {
                 MessageBox::show(this, QStringLiteral("Endpoint: ") + address.problem);
+                m_tabs->setCurrentIndex(0);
                 m_txtEndpoint->setFocus();
-                return;
+                return std::nullopt;
             }
         }
         settings.endpoint = endpoint;
@@ -314,12 +380,28 @@ void IndexNowWindow::cmdOK_Click()
     if (!location.isEmpty() && location != defaultKeyLocation()) {
         if (const IndexNowAddress address = IndexNowAddress::check(location); !address.isUsable()) {
             MessageBox::show(this, QStringLiteral("Key location: ") + address.problem);
+            m_tabs->setCurrentIndex(0);
             m_txtKeyLocation->setFocus();
-            return;
+            return std::nullopt;
         }
         settings.keyLocation = location;
     }
-    if (const auto error = settings.save(m_locations)) {
+    return settings;
+}
+
+void IndexNowWindow::cmdOK_Click()
+{
+    const std::optional<IndexNowSettings> settings = fieldSettings();
+    if (!settings)
+        return;
+    if (settings->onSubmit && settings->key.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("IndexNow needs a key to notify it on Submit!\n"
+                                              "Click \"Generate\" for one."));
+        m_tabs->setCurrentIndex(0);
+        m_txtKey->setFocus();
+        return;
+    }
+    if (const auto error = settings->save(m_locations)) {
         MessageBox::show(this, *error, QMessageBox::Warning);
         return;
     }
@@ -338,5 +420,8 @@ void IndexNowWindow::hideEvent(QHideEvent *event)
         m_checking = false;
         m_inet->Cancel();
     }
+    // The announcement ends 'stopped'; Resume in the History window sends the rest.
+    if (!event->spontaneous())
+        m_announce->stop();
     QDialog::hideEvent(event);
 }

@@ -108,6 +108,9 @@ HistoryWindow *Shell::showHistory()
         FrmMain *main = showMain();
         connect(history, &HistoryWindow::resubmitRequested, main, &FrmMain::resubmitNotAccepted);
         connect(history, &HistoryWindow::resumeRequested, main, &FrmMain::resumeRun);
+        // The IndexNow window sends it, with its progress and STOP!.
+        connect(history, &HistoryWindow::announcementResumeRequested, this,
+                [this](qint64 id) { showIndexNow()->resumeAnnouncement(id); });
         connect(main, &FrmMain::runningChanged, history, &HistoryWindow::setRunInProgress);
         history->setRunInProgress(main->run().isRunning());
         return history;

@@ -82,7 +82,8 @@ TEST_F(HistoryAccess, TabReachesEveryControlInOrderAndEachHasAName)
                                     targetsView(),
                                     child<QPlainTextEdit>("targetDetails"),
                                     child<QTabWidget>("answerTabs")->findChild<QTabBar *>(),
-                                    child<QPlainTextEdit>("answerText")};
+                                    child<QPlainTextEdit>("answerText"),
+                                    child<QTabWidget>("historyTabs")->tabBar()};
     QList<QWidget *> reached{QApplication::focusWidget()};
     for (qsizetype step = 1; step < expected.size() + 1; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -135,6 +137,7 @@ TEST_F(IndexNowWindowTest, GenerateGivesANewValidKeyAndOkKeepsEverySetting)
         keyLocation()->setText(c.typedLocation);
         endpoint()->setText(QString::fromStdString(server.baseUrl()) + "/indexnow");
         onSubmit()->setChecked(true);
+        child<QSpinBox>("spnMaxWait")->setValue(90);
         child<QPushButton>("cmdOK")->click();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
         EXPECT_FALSE(window->isVisible());
@@ -144,6 +147,7 @@ TEST_F(IndexNowWindowTest, GenerateGivesANewValidKeyAndOkKeepsEverySetting)
         EXPECT_EQ(stored.keyLocation, c.storedLocation);
         EXPECT_EQ(stored.endpoint, QString::fromStdString(server.baseUrl()) + "/indexnow");
         EXPECT_TRUE(stored.onSubmit);
+        EXPECT_EQ(stored.maxWait, std::chrono::seconds(90));
 
         // A new window shows what was kept.
         open();
@@ -151,6 +155,7 @@ TEST_F(IndexNowWindowTest, GenerateGivesANewValidKeyAndOkKeepsEverySetting)
         EXPECT_EQ(keyLocation()->text(), c.storedLocation);
         EXPECT_EQ(endpoint()->text(), QString::fromStdString(server.baseUrl()) + "/indexnow");
         EXPECT_TRUE(onSubmit()->isChecked());
+        EXPECT_EQ(child<QSpinBox>("spnMaxWait")->value(), 90);
     }
 
     // Cancel keeps nothing.
@@ -315,20 +320,30 @@ TEST_F(IndexNowWindowTest, TheKeyboardReachesEveryControlInReadingOrder)
     window->activateWindow();
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
     EXPECT_EQ(QApplication::focusWidget(), key());
-    QStringList order{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 9; ++i) {
+    // A spin box gives the keyboard to the line edit inside it.
+    const auto focused = [] {
+        QWidget *widget = QApplication::focusWidget();
+        return qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) ? widget->parentWidget()->objectName()
+                                                                        : widget->objectName();
+    };
+    QStringList order{focused()};
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        order.append(QApplication::focusWidget()->objectName());
+        order.append(focused());
     }
     EXPECT_EQ(order, QStringList({"txtKey", "cmdGenerate", "txtKeyLocation", "cmdSaveKeyFile", "cmdCheckKeyFile",
-                                  "txtCheckResult", "txtEndpoint", "chkOnSubmit", "cmdOK", "cmdCancel"}));
+                                  "txtCheckResult", "txtEndpoint", "spnMaxWait", "chkOnSubmit", "cmdOK", "cmdCancel",
+                                  "qt_tabwidget_tabbar"}));
 
     // Each caption's letter reaches its control; Enter in a field is OK.
-    const std::pair<Qt::Key, const char *> mnemonics[] = {
-        {Qt::Key_K, "txtKey"}, {Qt::Key_L, "txtKeyLocation"}, {Qt::Key_E, "txtEndpoint"}, {Qt::Key_N, "chkOnSubmit"}};
+    const std::pair<Qt::Key, const char *> mnemonics[] = {{Qt::Key_K, "txtKey"},
+                                                          {Qt::Key_L, "txtKeyLocation"},
+                                                          {Qt::Key_E, "txtEndpoint"},
+                                                          {Qt::Key_Y, "spnMaxWait"},
+                                                          {Qt::Key_N, "chkOnSubmit"}};
     for (const auto &[letter, name] : mnemonics) {
         QTest::keyClick(window.get(), letter, Qt::AltModifier);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+        EXPECT_EQ(focused(), name);
     }
     // A button's letter presses it as a click would show, a moment later.
     QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);

@@ -119,7 +119,7 @@ const Window Windows[] = {
     {"EngineDatabaseWindow", [](Shell &shell) -> QWidget * { return shell.showEngineDatabase(); }, {1080, 600}, false},
     {"PruneDialog", openPruneDialog, {760, 400}, false},
     {"ImportPreviewDialog", openImportPreview, {520, 440}, false},
-    {"IndexNowWindow", [](Shell &shell) -> QWidget * { return shell.showIndexNow(); }, {540, 429}},
+    {"IndexNowWindow", [](Shell &shell) -> QWidget * { return shell.showIndexNow(); }, {540, 506}},
 };
 
 // The client area of the main window is drawn below its menu bar.

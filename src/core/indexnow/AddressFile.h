@@ -6,9 +6,9 @@
 
 class IndexNowBatches;
 
-// The address list of "indexnow submit --from-file": one address a line, as people and other
-// programs write such lists; blank lines are skipped, and a line may end in CR LF or carry
-// spaces around the address.
+// The address list of "indexnow submit --from-file" and the IndexNow window's file: one address a line, as people and
+// other programs write such lists; blank lines are skipped, and a line may end in CR LF or carry spaces around the
+// address.
 namespace AddressFile {
 
 // Reads the file into the batches, each line as it comes, so the list costs little more than

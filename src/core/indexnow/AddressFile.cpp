@@ -1,4 +1,4 @@
-#include "cli/AddressFile.h"
+#include "core/indexnow/AddressFile.h"
 
 #include "core/indexnow/IndexNowBatches.h"
 #include "core/storage/DatabaseSizeLimit.h"
