@@ -63,6 +63,8 @@ struct HistoryWriter::Shared {
 
     // Rows handed over and neither written nor given up.
     qsizetype backlog = 0;
+    // Transactions the writer has committed: a writer still committing is not hanging.
+    quint64 commits = 0;
 
     bool hasWork() const
     {
@@ -85,7 +87,16 @@ HistoryWriter::~HistoryWriter()
     m_shared->workArrived.notify_one();
     if (!m_thread.joinable())
         return;
-    const bool finished = m_shared->progress.wait_for(lock, LastWriteWait, [this] { return m_shared->finished; });
+    // The bound is for a disk that hangs, not for a long backlog: it starts afresh at each
+    // commit, so a large announcement on a slow machine is recorded whole.
+    for (;;) {
+        const quint64 commits = m_shared->commits;
+        const bool moved = m_shared->progress.wait_for(
+            lock, LastWriteWait, [&] { return m_shared->finished || m_shared->commits != commits; });
+        if (!moved || m_shared->finished)
+            break;
+    }
+    const bool finished = m_shared->finished;
     lock.unlock();
     if (finished)
         m_thread.join();
@@ -306,6 +317,8 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
         lock.lock();
         shared->working = lagging;
         shared->backlog -= settled;
+        if (!failure)
+            ++shared->commits;
         if (written)
             shared->reports.written.append(*written);
         if (failure && !shared->reports.failure)

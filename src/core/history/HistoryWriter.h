@@ -43,9 +43,9 @@ public:
         std::optional<qint64> unrecorded;
     };
 
-    // How long the recorder's thread waits for the last write at a run's end. SQLite's own
-    // waits are bounded (the busy time-out, for the rows and again for the outcome), so only a
-    // disk that hangs gets here; the run's thread then goes on and the writer finishes alone.
+    // How long the recorder's thread waits at a run's end for the writer's next commit. SQLite's
+    // own waits are bounded (the busy time-out, for the rows and again for the outcome), so only
+    // a disk that hangs gets here; the run's thread then goes on and the writer finishes alone.
     static constexpr std::chrono::milliseconds LastWriteWait = std::chrono::seconds(15);
 
     // A transaction holds the file's write lock against every other writer (the window and the
