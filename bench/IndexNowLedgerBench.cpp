@@ -15,6 +15,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 namespace {
@@ -52,19 +54,40 @@ bool fillLedger(const QString &path, const std::string &base)
     return !HistorySql::exec(database, announcements) && !HistorySql::exec(database, addresses);
 }
 
-// Sends the addresses to the sandbox; milliseconds until the last answer, and with a recorder
-// also until the ledger holds everything.
-std::pair<qint64, qint64> announce(const SandboxServer &server, AnnouncementRecorder *recorder)
+// The process's CPU milliseconds so far, every thread's: the sandbox's, the sending and the
+// writer's.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Announced {
+    // Until the last answer.
+    qint64 answeredMs = -1;
+    double answeredCpuMs = 0;
+    // Until the ledger holds everything.
+    qint64 doneMs = -1;
+    double doneCpuMs = 0;
+};
+
+// Sends the addresses to the sandbox, with or without a recorder.
+Announced announce(const SandboxServer &server, AnnouncementRecorder *recorder)
 {
     const std::string base = server.baseUrl();
     QElapsedTimer clock;
+    const double cpuStart = cpuMs();
     clock.start();
     IndexNowBatches batches(QStringLiteral("0123456789abcdef"), {});
     QList<AnnouncementLedger::Address> listed;
+    // One text per address, shared by the batch and the ledger's list, as velocast-cli does.
     for (qint64 i = 0; i < Addresses; ++i) {
-        static_cast<void>(batches.add(page(base, i)));
+        const QString address = page(base, i);
+        static_cast<void>(batches.add(address));
         if (recorder)
-            listed.append({page(base, i), QStringLiteral("2026-02-01")});
+            listed.append({address, QStringLiteral("2026-02-01")});
     }
     const QString endpoint = QString::fromStdString(base + "/indexnow");
     if (recorder) {
@@ -72,7 +95,7 @@ std::pair<qint64, qint64> announce(const SandboxServer &server, AnnouncementReco
         start.source = AnnouncementSource::Sitemap;
         start.addresses = Addresses;
         if (!recorder->begin(start, {endpoint}, std::move(listed), {}))
-            return {-1, -1};
+            return {};
     }
     IndexNowSubmission submission(TransferSettings{});
     QEventLoop loop;
@@ -82,15 +105,19 @@ std::pair<qint64, qint64> announce(const SandboxServer &server, AnnouncementReco
     });
     QObject::connect(&submission, &IndexNowSubmission::finished, &loop, &QEventLoop::quit);
     if (submission.start({endpoint}, batches))
-        return {-1, -1};
+        return {};
     loop.exec();
-    const qint64 answered = clock.elapsed();
+    Announced figures;
+    figures.answeredMs = clock.elapsed();
+    figures.answeredCpuMs = cpuMs() - cpuStart;
     if (recorder) {
         recorder->end(RunOutcome::Completed);
         if (recorder->finish(std::chrono::minutes(10)))
-            return {-1, -1};
+            return {};
     }
-    return {answered, clock.elapsed()};
+    figures.doneMs = clock.elapsed();
+    figures.doneCpuMs = cpuMs() - cpuStart;
+    return figures;
 }
 
 } // namespace
@@ -117,23 +144,32 @@ int main(int argc, char **argv)
     QList<AnnouncementLedger::Address> sitemap;
     for (qint64 i = 0; i < Addresses; ++i)
         sitemap.append({page(base, i), i % 1000 == 0 ? QStringLiteral("2026-02-01") : QStringLiteral("2025-12-01")});
+    const double planCpuStart = cpuMs();
     clock.restart();
     const auto planned = IndexNowPlan::onlyChanged(history, {Endpoint}, std::move(sitemap));
     if (!planned)
         return 1;
-    std::printf("plan --changed for %lld addresses: %lld ms (%lld to send, %lld skipped; bound 2000 ms)\n",
-                static_cast<long long>(Addresses), static_cast<long long>(clock.elapsed()),
+    std::printf("plan --changed for %lld addresses: %lld ms, %.0f ms of CPU (%lld to send, %lld skipped; bound "
+                "2000 ms)\n",
+                static_cast<long long>(Addresses), static_cast<long long>(clock.elapsed()), cpuMs() - planCpuStart,
                 static_cast<long long>(planned.value().send.size()),
                 static_cast<long long>(planned.value().skip.size()));
 
-    const auto [bare, bareDone] = announce(server, nullptr);
+    const Announced bare = announce(server, nullptr);
     AnnouncementRecorder recorder(history);
-    const auto [recorded, recordedDone] = announce(server, &recorder);
-    if (bare < 0 || recorded < 0)
+    const Announced recorded = announce(server, &recorder);
+    if (bare.answeredMs < 0 || recorded.answeredMs < 0)
         return 1;
     std::printf("announcement of %lld addresses to a loopback service: %lld ms without the ledger, %lld ms with it "
-                "(+%.1f %%); the ledger complete %lld ms after the start (bound +5 %%)\n",
-                static_cast<long long>(Addresses), static_cast<long long>(bare), static_cast<long long>(recorded),
-                100.0 * double(recorded - bare) / double(bare), static_cast<long long>(recordedDone));
+                "(+%.1f %%; bound +5 %%); the ledger complete %lld ms after the start\n",
+                static_cast<long long>(Addresses), static_cast<long long>(bare.answeredMs),
+                static_cast<long long>(recorded.answeredMs),
+                100.0 * double(recorded.answeredMs - bare.answeredMs) / double(bare.answeredMs),
+                static_cast<long long>(recorded.doneMs));
+    std::printf("  CPU of the whole process until the last answer: %.0f ms without the ledger, %.0f ms with it "
+                "(+%.1f %%); until the ledger is complete %.0f ms (+%.1f %%)\n",
+                bare.answeredCpuMs, recorded.answeredCpuMs,
+                100.0 * (recorded.answeredCpuMs - bare.answeredCpuMs) / bare.answeredCpuMs, recorded.doneCpuMs,
+                100.0 * (recorded.doneCpuMs - bare.answeredCpuMs) / bare.answeredCpuMs);
     return 0;
 }

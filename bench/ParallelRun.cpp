@@ -8,7 +8,8 @@
 // the first address. Prints one line: wall and CPU milliseconds, accepted and failed pages, and
 // with --count-sockets the sockets the process held before the run, and the most it held at
 // once in the first and the last tenth of the pages (counted whenever a page starts or ends, so
-// nothing else wakes it).
+// nothing else wakes it). quiet_ms and quiet_cpu_ms measure the wait alone: from the moment
+// the request last sent has left while nothing has ended yet, to the first end.
 #include "core/run/SubmissionRun.h"
 #include "core/run/SubmissionView.h"
 
@@ -102,10 +103,25 @@ int main(int argc, char *argv[])
         else if (finished >= addresses.size() - tenth)
             mostLate = std::max(mostLate, openSockets());
     };
+    // The last request sent before the first answer, and the first answer.
+    QElapsedTimer quietClock;
+    double quietCpuStart = 0;
+    double quietMs = 0;
+    double quietCpuMs = 0;
+    QObject::connect(&run.Inet1(), &Inet::requestStateChanged, [&](qint64, int state) {
+        if (state == icRequestSent && finished == 0) {
+            quietClock.start();
+            quietCpuStart = cpuMs();
+        }
+    });
     QObject::connect(&run, &SubmissionRun::targetStarted, [&](qsizetype) { sample(); });
     QObject::connect(&run, &SubmissionRun::targetFinished,
                      [&](qsizetype, const QString &, const TransferOutcome &outcome) {
                          sample();
+                         if (finished == 0 && quietClock.isValid()) {
+                             quietMs = double(quietClock.nsecsElapsed()) / 1e6;
+                             quietCpuMs = cpuMs() - quietCpuStart;
+                         }
                          ++finished;
                          if (outcome.state == 12 && outcome.httpStatus / 100 == 2)
                              ++accepted;
@@ -113,7 +129,8 @@ int main(int argc, char *argv[])
                              ++failed;
                      });
     QObject::connect(&run, &SubmissionRun::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    // The transfer components' own: each multi handle keeps a socket pair to wake itself.
+    // None: each transfer component makes its multi handle, with a socket pair to wake itself,
+    // at its first request.
     const int socketsBefore = countSockets ? openSockets() : 0;
 
     QElapsedTimer wall;
@@ -123,8 +140,9 @@ int main(int argc, char *argv[])
               TransferSettings{.timeoutSeconds = 30, .proxy = {}});
     app.exec();
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-    std::printf("wall_ms=%.0f cpu_ms=%.0f accepted=%lld failed=%lld", wallMs, cpuMs() - cpuBefore,
-                static_cast<long long>(accepted), static_cast<long long>(failed));
+    std::printf("wall_ms=%.0f cpu_ms=%.0f accepted=%lld failed=%lld quiet_ms=%.0f quiet_cpu_ms=%.2f", wallMs,
+                cpuMs() - cpuBefore, static_cast<long long>(accepted), static_cast<long long>(failed), quietMs,
+                quietCpuMs);
     if (countSockets)
         std::printf(" sockets_before=%d sockets_first_tenth=%d sockets_last_tenth=%d", socketsBefore, mostEarly,
                     mostLate);

@@ -8,6 +8,10 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace AnnouncementLedger {
 
 namespace {
@@ -52,9 +56,18 @@ Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QS
         return refused;
     AnnouncedAddress row;
     row.state = skipped ? QStringLiteral("skipped") : QStringLiteral("unsent");
+    // In the order of the table's key, each row lands next to the one before instead of
+    // anywhere in the announcement's part of the file; stable, so a repeated address keeps
+    // its first listing.
+    std::vector<qsizetype> order(size_t(addresses.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&addresses](qsizetype left, qsizetype right) {
+        return addresses.at(left).address < addresses.at(right).address;
+    });
     for (const QString &endpoint : endpoints) {
         row.endpoint = endpoint;
-        for (const Address &address : addresses) {
+        for (const qsizetype index : order) {
+            const Address &address = addresses.at(index);
             row.address = address.address;
             row.lastmod = address.lastmod;
             insert.bindValue(0, announcement);
@@ -89,7 +102,10 @@ Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const A
     const QString answeredAt = HistoryTime::now();
     const QString state = stateAfter(attempt);
     const QVariant status = HistoryValue::of(attempt.httpStatus);
-    for (const QByteArray &line : attempt.urlLines.split('\n')) {
+    // In the order of the table's key, like the rows were added.
+    QList<QByteArray> lines = attempt.urlLines.split('\n');
+    std::sort(lines.begin(), lines.end());
+    for (const QByteArray &line : std::as_const(lines)) {
         if (line.isEmpty())
             continue;
         int column = 0;

@@ -72,36 +72,61 @@ Result<QList<HostAnswer>> hostAnswers(const QSqlDatabase &database)
     return found;
 }
 
-LastAcceptance::LastAcceptance(const QSqlDatabase &database, QStringList endpoints)
+LastAcceptance::LastAcceptance(const QSqlDatabase &database, QStringList endpoints, qsizetype expected)
     : m_database(database)
     , m_endpoints(std::move(endpoints))
+    , m_expected(expected)
 {
 }
 
 Result<QDateTime> LastAcceptance::of(const QString &address)
 {
     if (!m_loaded) {
-        // One pass over the acceptances of these services (the partial index holds exactly
-        // them) costs far less than one statement per address of a large sitemap.
-        QSqlQuery query(m_database);
-        query.setForwardOnly(true);
-        QStringList marks;
-        for (qsizetype i = 0; i < m_endpoints.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        if (auto refused = HistorySql::prepare(
-                query, QStringLiteral("SELECT address, MAX(answered_at) FROM indexnow_addresses "
-                                      "WHERE state = 'accepted' AND endpoint IN (%1) GROUP BY address")
-                           .arg(marks.join(QStringLiteral(", ")))))
+        if (auto refused = load())
             return Result<QDateTime>::failure(*refused);
-        for (const QString &endpoint : m_endpoints)
-            query.addBindValue(endpoint);
-        if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read when the addresses were accepted")))
-            return Result<QDateTime>::failure(*refused);
-        while (query.next())
-            m_accepted.insert(query.value(0).toString(), query.value(1).toString());
         m_loaded = true;
     }
-    return HistoryTime::fromText(m_accepted.value(address));
+    const auto accepted = m_accepted.constFind(address);
+    if (accepted == m_accepted.constEnd())
+        return QDateTime();
+    // Each answer's time is shared by all the addresses of its request: read each text once.
+    if (accepted.value() != m_lastText) {
+        auto time = m_times.constFind(accepted.value());
+        if (time == m_times.constEnd())
+            time = m_times.insert(accepted.value(), HistoryTime::fromText(accepted.value()));
+        m_lastText = time.key();
+        m_lastTime = time.value();
+    }
+    return m_lastTime;
+}
+
+// One pass over the last acceptances of these services costs far less than one statement per
+// address of a large sitemap. The table holds one row per service and address, so SQLite need
+// not group them; the times are ISO texts of one form, which order as the times do, as MAX()
+// compares them.
+Failure LastAcceptance::load()
+{
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    QStringList marks;
+    for (qsizetype i = 0; i < m_endpoints.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT address, answered_at FROM "
+                                                                 "indexnow_last_accepted WHERE endpoint IN (%1)")
+                                                      .arg(marks.join(QStringLiteral(", ")))))
+        return refused;
+    for (const QString &endpoint : m_endpoints)
+        query.addBindValue(endpoint);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read when the addresses were accepted")))
+        return refused;
+    m_accepted.reserve(m_expected);
+    while (query.next()) {
+        QString answeredAt = query.value(1).toString();
+        QString &latest = m_accepted[query.value(0).toString()];
+        if (answeredAt > latest)
+            latest = std::move(answeredAt);
+    }
+    return std::nullopt;
 }
 
 } // namespace AnnouncementQueries

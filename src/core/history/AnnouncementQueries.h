@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Failure.h"
 #include "core/base/Result.h"
 
 #include <QDateTime>
@@ -49,15 +50,23 @@ Result<QList<HostAnswer>> hostAnswers(const QSqlDatabase &database);
 class LastAcceptance
 {
 public:
-    LastAcceptance(const QSqlDatabase &database, QStringList endpoints);
+    // expected: about how many addresses have been accepted, to make room for at once.
+    LastAcceptance(const QSqlDatabase &database, QStringList endpoints, qsizetype expected = 0);
     // Invalid when none of them has accepted it; the reason when the history cannot be read.
     Result<QDateTime> of(const QString &address);
 
 private:
+    Failure load();
+
     QSqlDatabase m_database;
     QStringList m_endpoints;
-    // Address to its last answered_at, read at the first question.
+    // Address to the text of its last acceptance, read at the first question.
     QHash<QString, QString> m_accepted;
+    QHash<QString, QDateTime> m_times;
+    // The time asked for last; neighbours in a sitemap mostly share it.
+    QString m_lastText;
+    QDateTime m_lastTime;
+    qsizetype m_expected = 0;
     bool m_loaded = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/history/AnnouncementColumns.h"
 #include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
+#include "core/history/LastAcceptances.h"
 #include "core/history/RunColumns.h"
 #include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"
@@ -17,7 +18,7 @@ namespace {
 
 QStringList statements()
 {
-    return {
+    const QStringList tables = {
         RunColumns::table().createStatement(),
         TargetColumns::table().createStatement(),
         // Added in version 2: every lot.vl the program wrote or found, kept under databases/.
@@ -48,15 +49,11 @@ QStringList statements()
         AnnouncementColumns::addresses().createStatement(),
         QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_requests_by_announcement "
                        "ON indexnow_requests(announcement_id)"),
-        // "Only new and changed pages" asks, for every address, when a service last took it.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_accepted ON indexnow_addresses(address, endpoint, "
-                       "answered_at) WHERE state = 'accepted'"),
-        // Resume sends exactly these.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_unsent ON indexnow_addresses(announcement_id, endpoint) "
-                       "WHERE state = 'unsent'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_running ON indexnow_announcements(id) "
                        "WHERE outcome = 'running'"),
     };
+    // Added in version 5.
+    return tables + LastAcceptances::statements();
 }
 
 // Whether a table that older files have already holds a column.
@@ -122,6 +119,22 @@ Failure addAcceptedEarlierAtColumn(const QSqlDatabase &database)
     return added ? Failure() : Failure(added.error());
 }
 
+// Version 5 keeps the last acceptance of each address apart, in place of two indexes on every
+// address row: each answer updated those at places spread over the whole file, and "only new and
+// changed pages" read every announcement's rows. Resume reads its announcement's unsent rows by
+// the table's own key.
+Failure keepLastAcceptancesApart(const QSqlDatabase &database)
+{
+    if (auto refused = LastAcceptances::fillFromLedger(database))
+        return refused;
+    for (const char *index : {"indexnow_accepted", "indexnow_unsent"}) {
+        if (auto refused = HistorySql::exec(database,
+                                            QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index))))
+            return refused;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Failure ensure(const QSqlDatabase &database)
@@ -149,6 +162,10 @@ Failure ensure(const QSqlDatabase &database)
     }
     if (found < 4) {
         if (auto refused = addAcceptedEarlierAtColumn(database))
+            return failed(*refused);
+    }
+    if (found < 5) {
+        if (auto refused = keepLastAcceptancesApart(database))
             return failed(*refused);
     }
     // A file from a newer Velocast keeps its number; its added columns do not disturb us.

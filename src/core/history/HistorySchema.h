@@ -62,9 +62,12 @@
 //   'refused' (answered with another status), 'failed' (no answer after every attempt),
 //   'skipped' (unchanged since a service took it)), http_status (the last answer's), attempts,
 //   answered_at (when the last answer came).
+// indexnow_last_accepted (since version 5): one row per endpoint and address that endpoint has
+//   accepted: endpoint, address, answered_at (the latest acceptance's, as in indexnow_addresses).
+//   Kept by triggers from indexnow_addresses.
 namespace HistorySchema {
 
-constexpr int Version = 4;
+constexpr int Version = 5;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 Failure ensure(const QSqlDatabase &database);

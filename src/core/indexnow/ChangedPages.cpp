@@ -22,10 +22,12 @@ QDateTime lastModified(const QString &text)
 
 bool isDue(const QString &lastModifiedText, const QDateTime &lastAccepted)
 {
-    if (!lastAccepted.isValid())
-        return true;
-    const QDateTime changed = lastModified(lastModifiedText);
-    return changed.isValid() && changed > lastAccepted;
+    return !lastAccepted.isValid() || isDue(lastModified(lastModifiedText), lastAccepted);
+}
+
+bool isDue(const QDateTime &lastModified, const QDateTime &lastAccepted)
+{
+    return !lastAccepted.isValid() || (lastModified.isValid() && lastModified > lastAccepted);
 }
 
 } // namespace ChangedPages

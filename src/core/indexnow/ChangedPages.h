@@ -15,5 +15,7 @@ QDateTime lastModified(const QString &text);
 // Whether a page is to be sent, given its sitemap's lastmod text (empty: none) and when a
 // service last accepted it (invalid: never).
 bool isDue(const QString &lastModifiedText, const QDateTime &lastAccepted);
+// The same with the lastmod already read (invalid: none or no date).
+bool isDue(const QDateTime &lastModified, const QDateTime &lastAccepted);
 
 } // namespace ChangedPages

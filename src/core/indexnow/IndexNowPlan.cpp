@@ -5,6 +5,8 @@
 #include "core/history/HistorySql.h"
 #include "core/indexnow/ChangedPages.h"
 
+#include <QHash>
+
 namespace IndexNowPlan {
 
 Result<Split> onlyChanged(const QString &historyPath, const QStringList &endpoints,
@@ -20,15 +22,29 @@ Result<Split> onlyChanged(const QString &historyPath, const QStringList &endpoin
         // takes its shared lock once instead of for each of them.
         if (auto refused = HistorySql::exec(database, QStringLiteral("BEGIN")))
             return Result<Split>::failure(*refused);
-        AnnouncementQueries::LastAcceptance lastAcceptance(database, endpoints);
+        AnnouncementQueries::LastAcceptance lastAcceptance(database, endpoints, addresses.size());
+        // A sitemap gives many pages the same lastmod: each text is read as a date once.
+        QHash<QString, QDateTime> lastModified;
+        QString lastText;
+        QDateTime lastTime;
         for (AnnouncementLedger::Address &address : addresses) {
             const auto accepted = lastAcceptance.of(address.address);
             if (!accepted) {
                 HistorySql::rollback(database);
                 return Result<Split>::failure(accepted.error());
             }
-            (ChangedPages::isDue(address.lastmod, accepted.value()) ? split.send : split.skip)
-                .append(std::move(address));
+            bool due = !accepted.value().isValid();
+            if (!due) {
+                if (address.lastmod != lastText || lastText.isNull()) {
+                    auto changed = lastModified.constFind(address.lastmod);
+                    if (changed == lastModified.constEnd())
+                        changed = lastModified.insert(address.lastmod, ChangedPages::lastModified(address.lastmod));
+                    lastText = changed.key();
+                    lastTime = changed.value();
+                }
+                due = ChangedPages::isDue(lastTime, accepted.value());
+            }
+            (due ? split.send : split.skip).append(std::move(address));
         }
     }
     HistorySql::rollback(database);

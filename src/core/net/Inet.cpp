@@ -109,6 +109,7 @@ private:
         Waiter *waiter = nullptr;
     };
 
+    bool multiReady();
     static int onSocket(CURL *, curl_socket_t socket, int what, void *self, void *);
     static int onTimer(CURLM *, long milliseconds, void *self);
     void setNotifier(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket, QSocketNotifier::Type type,
@@ -135,15 +136,22 @@ Inet::Private::Private(Inet *inet)
     m_flushTimer.setSingleShot(true);
     QObject::connect(&m_curlTimer, &QTimer::timeout, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
     QObject::connect(&m_flushTimer, &QTimer::timeout, [this] { flush(); });
-    if (!curlReady())
-        return;
+}
+
+// Made at the first request: a multi handle holds a socket pair to wake itself, and a
+// component that never sends (the search-engine one until a run's end) need not hold it.
+bool Inet::Private::multiReady()
+{
+    if (m_multi || !curlReady())
+        return m_multi != nullptr;
     m_multi = curl_multi_init();
     if (!m_multi)
-        return;
+        return false;
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Private::onSocket);
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, static_cast<void *>(this));
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Private::onTimer);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, static_cast<void *>(this));
+    return true;
 }
 
 Inet::Private::~Private()
@@ -183,7 +191,7 @@ qint64 Inet::Private::start(InetTransfer::Request request, Waiter *waiter)
     }
     auto transfer = std::make_unique<InetTransfer>(std::move(request),
                                                    [this, id](int state) { m_reports.push_back(progress(id, state)); });
-    CURLcode result = m_multi ? transfer->setUp() : CURLE_FAILED_INIT;
+    CURLcode result = multiReady() ? transfer->setUp() : CURLE_FAILED_INIT;
     if (result == CURLE_OK) {
         if (curl_multi_add_handle(m_multi, transfer->handle()) == CURLM_OK) {
             m_active.push_back(Active{id, std::move(transfer), waiter});

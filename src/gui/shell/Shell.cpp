@@ -43,6 +43,7 @@ Shell::Shell(DataLocations locations, QObject *parent)
 
 Shell::~Shell()
 {
+    delete m_runOptions;
     delete m_engineDatabase;
     delete m_indexNow;
     delete m_history;

@@ -6,6 +6,7 @@
 #include "support/HistoryFixture.h"
 #include "support/PlainSql.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,47 @@ protected:
 const QString First = QStringLiteral("https://one.example/indexnow");
 const QString Second = QStringLiteral("https://two.example/indexnow");
 const QStringList Pages{QStringLiteral("https://example.com/a"), QStringLiteral("https://example.com/b")};
+
+// When each address was last accepted, per endpoint, straight from the ledger's rows.
+QMap<QString, QString> acceptancesInRows(const PlainSql &sql)
+{
+    QMap<QString, QString> found;
+    for (const QVariantMap &row :
+         sql.rows(QStringLiteral("SELECT endpoint, address, MAX(answered_at) AS latest FROM indexnow_addresses "
+                                 "WHERE state = 'accepted' AND answered_at IS NOT NULL GROUP BY endpoint, address")))
+        found.insert(row.value("endpoint").toString() + ' ' + row.value("address").toString(),
+                     row.value("latest").toString());
+    return found;
+}
+
+QMap<QString, QString> lastAcceptances(const PlainSql &sql)
+{
+    QMap<QString, QString> found;
+    for (const QVariantMap &row : sql.rows(QStringLiteral("SELECT * FROM indexnow_last_accepted")))
+        found.insert(row.value("endpoint").toString() + ' ' + row.value("address").toString(),
+                     row.value("answered_at").toString());
+    return found;
+}
+
+// Two announcements, each to both endpoints: b's latest acceptance at First is in the first.
+void recordTwoAnnouncements(const PlainSql &sql)
+{
+    for (const char *statement : {
+             "INSERT INTO indexnow_announcements (id, started_at, front_end, source, addresses) "
+             "VALUES (1, '2026-01-01T00:00:00.000Z', 'window', 'sitemap', 2), "
+             "(2, '2026-02-01T00:00:00.000Z', 'window', 'sitemap', 2)",
+             "INSERT INTO indexnow_addresses (announcement_id, endpoint, address, state, answered_at) VALUES "
+             "(1, 'https://one.example/indexnow', 'https://example.com/a', 'accepted', '2026-01-01T00:00:01.000Z'), "
+             "(1, 'https://one.example/indexnow', 'https://example.com/b', 'accepted', '2026-01-09T00:00:01.000Z'), "
+             "(1, 'https://two.example/indexnow', 'https://example.com/a', 'refused', '2026-01-01T00:00:02.000Z'), "
+             "(1, 'https://two.example/indexnow', 'https://example.com/b', 'accepted', NULL), "
+             "(2, 'https://one.example/indexnow', 'https://example.com/a', 'accepted', '2026-02-01T00:00:01.000Z'), "
+             "(2, 'https://one.example/indexnow', 'https://example.com/b', 'accepted', '2026-02-01T00:00:01.000Z'), "
+             "(2, 'https://two.example/indexnow', 'https://example.com/a', 'unsent', NULL), "
+             "(2, 'https://two.example/indexnow', 'https://example.com/b', 'failed', '2026-02-01T00:00:02.000Z')",
+         })
+        sql.rows(QString::fromLatin1(statement));
+}
 
 // The tables are an interface read with sqlite3: their columns, types, defaults and keys.
 TEST_F(AnnouncementLedgerTest, TheLedgerTablesHaveTheirDocumentedShape)
@@ -100,7 +142,7 @@ TEST_F(AnnouncementLedgerTest, AnOlderHistoryGainsTheLedgerInPlace)
     ASSERT_TRUE(openHistory());
     const PlainSql sql(historyPath());
     EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
-    EXPECT_EQ(HistorySchema::Version, 4);
+    EXPECT_EQ(HistorySchema::Version, 5);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM runs")).toInt(), 1);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_announcements")).toInt(), 0);
 }
@@ -159,6 +201,79 @@ TEST_F(AnnouncementLedgerTest, TheWriterThreadRecordsAnAnnouncementAndItsUnsentA
     EXPECT_TRUE(lastAcceptance.of(Pages[0]).value().isValid());
     AnnouncementQueries::LastAcceptance elsewhere(database, {Second});
     EXPECT_FALSE(elsewhere.of(Pages[0]).value().isValid());
+}
+
+// "Only new and changed pages" reads the last acceptances kept apart; whatever changes the rows
+// (the program, or someone with sqlite3), they say what the rows say.
+TEST_F(AnnouncementLedgerTest, TheLastAcceptancesFollowTheRowsWhateverChangesThem)
+{
+    ASSERT_TRUE(openHistory());
+    const PlainSql sql(historyPath());
+    recordTwoAnnouncements(sql);
+    const QStringList changes{
+        // Accepted later, in an announcement of its own.
+        "UPDATE indexnow_addresses SET state = 'accepted', answered_at = '2026-02-01T00:00:03.000Z' "
+        "WHERE announcement_id = 2 AND endpoint = 'https://two.example/indexnow' AND address = 'https://example.com/a'",
+        // An answer taken back: the one before counts again.
+        "UPDATE indexnow_addresses SET state = 'refused' "
+        "WHERE announcement_id = 2 AND endpoint = 'https://one.example/indexnow' AND address = 'https://example.com/a'",
+        "UPDATE indexnow_addresses SET answered_at = '2025-12-01T00:00:00.000Z' "
+        "WHERE announcement_id = 2 AND endpoint = 'https://one.example/indexnow' AND address = 'https://example.com/b'",
+        "UPDATE indexnow_addresses SET address = 'https://example.com/c' "
+        "WHERE announcement_id = 1 AND endpoint = 'https://one.example/indexnow' AND address = 'https://example.com/b'",
+        "DELETE FROM indexnow_addresses WHERE announcement_id = 1 AND address = 'https://example.com/a'",
+        // A whole announcement, its rows going with it.
+        "DELETE FROM indexnow_announcements WHERE id = 2",
+        "DELETE FROM indexnow_announcements",
+    };
+    EXPECT_EQ(lastAcceptances(sql).size(), 2);
+    EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
+    // As the program's connections have it, so that an announcement's rows go with it.
+    sql.rows(QStringLiteral("PRAGMA foreign_keys = ON"));
+    for (const QString &change : changes) {
+        SCOPED_TRACE(change.toStdString());
+        sql.rows(change);
+        EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
+    }
+    EXPECT_TRUE(lastAcceptances(sql).isEmpty());
+}
+
+// A file of the version before keeps what it knows: the last acceptances come from its rows,
+// and the two indexes that kept them before are gone.
+TEST_F(AnnouncementLedgerTest, AVersion4FileGainsItsLastAcceptancesInPlace)
+{
+    ASSERT_TRUE(openHistory());
+    {
+        const PlainSql sql(historyPath());
+        for (const char *statement : {
+                 "DROP TABLE indexnow_last_accepted",
+                 "CREATE INDEX indexnow_accepted ON indexnow_addresses(address, endpoint, answered_at) "
+                 "WHERE state = 'accepted'",
+                 "CREATE INDEX indexnow_unsent ON indexnow_addresses(announcement_id, endpoint) WHERE state = 'unsent'",
+             })
+            sql.rows(QString::fromLatin1(statement));
+        for (const QVariantMap &trigger :
+             sql.rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger'")))
+            sql.rows(QStringLiteral("DROP TRIGGER %1").arg(trigger.value("name").toString()));
+        recordTwoAnnouncements(sql);
+        sql.rows(QStringLiteral("PRAGMA user_version = 4"));
+    }
+    auto history = openHistory();
+    ASSERT_TRUE(history);
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
+    EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
+    EXPECT_EQ(lastAcceptances(sql).size(), 2);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name IN "
+                                       "('indexnow_accepted', 'indexnow_unsent')"))
+                  .toInt(),
+              0);
+
+    AnnouncementQueries::LastAcceptance lastAcceptance(history->connection(), {First, Second});
+    EXPECT_EQ(lastAcceptance.of(Pages[1]).value(),
+              QDateTime::fromString("2026-02-01T00:00:01.000Z", Qt::ISODateWithMs));
+    AnnouncementQueries::LastAcceptance elsewhere(history->connection(), {Second});
+    EXPECT_FALSE(elsewhere.of(Pages[1]).value().isValid());
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -95,4 +97,68 @@ TEST_F(RunOptionsWindowTest, FitsItsTextsAtTheDefaultFontAndALargerOne)
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
     QApplication::setFont(defaultFont);
+}
+
+// Tab goes round the controls in their reading order (the hours only while they count), Alt and
+// the underlined letter reach the two settings, Enter is OK and Escape is Cancel.
+TEST_F(RunOptionsWindowTest, WorksFromTheKeyboard)
+{
+    for (const bool repostOn : {false, true}) {
+        SCOPED_TRACE(repostOn);
+        RunSettings settings;
+        if (repostOn)
+            settings.repostAfterHours = 24;
+        ASSERT_FALSE(settings.save(TestEnvironment::locations()));
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(QApplication::focusWidget(), connections());
+
+        QList<QWidget *> expected{connections(), repost()};
+        if (repostOn)
+            expected.append(repostHours());
+        expected += {child<QPushButton>("cmdOK"), child<QPushButton>("cmdCancel"), connections()};
+        QList<QWidget *> reached{QApplication::focusWidget()};
+        for (qsizetype step = 1; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.append(QApplication::focusWidget());
+        }
+        EXPECT_EQ(reached, expected);
+        window->close();
+    }
+
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->buddy()) {
+            EXPECT_FALSE(QKeySequence::mnemonic(label->text()).isEmpty()) << label->text().toStdString();
+        }
+    }
+    repost()->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), connections());
+    const bool wasChecked = repost()->isChecked();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+    // A button's mnemonic clicks it the way a press shows, a moment later.
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return repost()->isChecked() != wasChecked; }));
+    EXPECT_EQ(QApplication::focusWidget(), repost());
+
+    // Escape leaves the stored values alone.
+    const RunSettings before = stored();
+    connections()->setValue(before.connections == 7 ? 8 : 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stored().connections, before.connections);
+    EXPECT_EQ(stored().repostAfterHours, before.repostAfterHours);
+
+    // Enter in the spin box is OK.
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    connections()->setFocus();
+    connections()->setValue(12);
+    QTest::keyClick(connections(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stored().connections, 12);
 }

@@ -58,6 +58,7 @@ TEST(ToolWindows, OpenFromMenuAndToolbarOnceAndComeToTheFront)
         {"frmAbout", "mnuAbout", "mnuAbout", "About Velocast"},
         {"HistoryWindow", "mnuHistory", "mnuHistory", "History"},
         {"EngineDatabaseWindow", "mnuEngineDatabase", "mnuEngineDatabase", "Engine Database"},
+        {"RunOptionsWindow", "mnuRunOptions", "mnuRunOptions", "Run Options"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);
