@@ -122,6 +122,18 @@ Failure addAcceptedEarlierAtColumn(const QSqlDatabase &database)
     return added ? Failure() : Failure(added.error());
 }
 
+// Version 5 keeps update-service pings and WebSub publishes in the same ledger as IndexNow:
+// each announcement says its channel, each request what the service said. Every announcement
+// of an earlier file went to IndexNow.
+Failure addChannelColumns(const QSqlDatabase &database)
+{
+    const auto channel = addIfMissing(database, AnnouncementColumns::announcements(), QStringLiteral("channel"));
+    if (!channel)
+        return channel.error();
+    const auto message = addIfMissing(database, AnnouncementColumns::requests(), QStringLiteral("message"));
+    return message ? Failure() : Failure(message.error());
+}
+
 } // namespace
 
 Failure ensure(const QSqlDatabase &database)
@@ -149,6 +161,10 @@ Failure ensure(const QSqlDatabase &database)
     }
     if (found < 4) {
         if (auto refused = addAcceptedEarlierAtColumn(database))
+            return failed(*refused);
+    }
+    if (found < 5) {
+        if (auto refused = addChannelColumns(database))
             return failed(*refused);
     }
     // A file from a newer Velocast keeps its number; its added columns do not disturb us.
