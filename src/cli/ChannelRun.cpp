@@ -12,8 +12,9 @@ QList<Listing::Column> columns(bool withMethod)
 {
     QList<Listing::Column> list{{QStringLiteral("endpoint"), QStringLiteral("SERVICE")},
                                 {QStringLiteral("attempt"), QStringLiteral("TRY"), true}};
+    // In JSON only: the table stays within 80 columns, and TRY tells the plain call apart.
     if (withMethod)
-        list.append({QStringLiteral("method"), QStringLiteral("METHOD")});
+        list.append({QStringLiteral("method"), {}});
     list.append({{QStringLiteral("verdict"), QStringLiteral("VERDICT")},
                  {QStringLiteral("http_status"), QStringLiteral("HTTP"), true},
                  {QStringLiteral("message"), QStringLiteral("MESSAGE")}});

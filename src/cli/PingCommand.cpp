@@ -3,7 +3,6 @@
 #include "cli/ChannelRun.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/OutputFormat.h"
 #include "cli/SignalPipe.h"
 #include "core/announce/ChannelRecorder.h"
 #include "core/announce/UpdateServiceList.h"
@@ -12,6 +11,7 @@
 #include "core/settings/TransferSettings.h"
 
 #include <memory>
+#include <variant>
 
 namespace {
 
@@ -28,22 +28,19 @@ const QCommandLineOption ServicesOption(QStringLiteral("services"),
                                         QStringLiteral("Ping the services in FILE, one a line."),
                                         QStringLiteral("FILE"));
 
-const QCommandLineOption &formatOption()
-{
-    static const QCommandLineOption option = OutputFormat::option(QStringLiteral("a table"));
-    return option;
-}
+// Only a table or JSON: a handful of rows.
+const QCommandLineOption FormatOption(QStringLiteral("format"),
+                                      QStringLiteral("table or json (one object per answer); a table"),
+                                      QStringLiteral("FORMAT"));
 
-// Only table and JSON: a handful of rows, each said as it comes.
 std::variant<Listing::Format, int> chosenFormat(const QCommandLineParser &parser)
 {
-    const auto chosen = OutputFormat::chosen(parser, formatOption(), {});
-    if (const int *status = std::get_if<int>(&chosen))
-        return *status;
-    const std::optional<Listing::Format> format = std::get<std::optional<Listing::Format>>(chosen);
-    if (format == Listing::Format::Csv)
-        return Command::usageError(QStringLiteral("ping prints a table or JSON, not CSV"));
-    return format.value_or(Listing::Format::Table);
+    const QString value = parser.value(FormatOption);
+    if (!parser.isSet(FormatOption) || value == QLatin1String("table"))
+        return Listing::Format::Table;
+    if (value == QLatin1String("json"))
+        return Listing::Format::Json;
+    return Command::usageError(QStringLiteral("--format takes table or json, not '%1'").arg(value));
 }
 
 } // namespace
@@ -63,12 +60,12 @@ QStringList PingCommand::details() const
 QStringList PingCommand::examples() const
 {
     return {QStringLiteral("velocast-cli ping --name \"My Site\" --url https://www.example.com/"),
-            QStringLiteral("velocast-cli ping --url https://www.example.com/ --feed https://www.example.com/feed.xml")};
+            QStringLiteral("velocast-cli ping --url https://www.example.com/ --feed https://example.com/feed")};
 }
 
 QList<QCommandLineOption> PingCommand::options() const
 {
-    return {NameOption, UrlOption, FeedOption, ChangedPageOption, ServicesOption, formatOption()};
+    return {NameOption, UrlOption, FeedOption, ChangedPageOption, ServicesOption, FormatOption};
 }
 
 int PingCommand::execute(const QStringList &arguments, const DataLocations &locations)

@@ -145,8 +145,8 @@ QStringList Submit::examples() const
 
 QList<QCommandLineOption> Submit::options() const
 {
-    return {TitleOption,    UrlOption,         EmailOption,     DescriptionOption, CategoryOption,
-            DatabaseOption, NotAcceptedOption, ResumeOption,    AgainOption,       FormatOption,
+    return {TitleOption,    UrlOption,         EmailOption,      DescriptionOption, CategoryOption,
+            DatabaseOption, NotAcceptedOption, ResumeOption,     AgainOption,       FormatOption,
             JsonOption,     QuietOption,       NoProgressOption, ParallelOption};
 }
 

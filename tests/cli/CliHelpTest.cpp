@@ -37,6 +37,8 @@ const std::vector<Declared> &everyCommand()
           "--changed", "--dry-run", "--max-wait"}},
         {{"indexnow", "resume"}, {"--key", "--json"}},
         {{"indexnow", "status"}, {}},
+        {{"ping"}, {"--name", "--url", "--feed", "--changed-page", "--services", "--format"}},
+        {{"websub", "publish"}, {"--hub"}},
         {{"completion"}, {}},
         {{"help"}, {}},
     };
@@ -181,6 +183,12 @@ TEST(CliHelpTest, UsageErrorIsTwoLinesThatNameTheCommand)
         {{"indexnow", "key", "--write"}, "velocast-cli indexnow key"},
         {{"indexnow", "check", "--endpoint", "http://127.0.0.1/"}, "velocast-cli indexnow check"},
         {{"indexnow", "submit"}, "velocast-cli indexnow submit"},
+        {{"ping"}, "velocast-cli ping"},
+        {{"ping", "--name", "n", "--url", "example.com"}, "velocast-cli ping"},
+        {{"ping", "--name", "n", "--url", "http://127.0.0.1/", "--format", "csv"}, "velocast-cli ping"},
+        {{"websub"}, "velocast-cli websub"},
+        {{"websub", "publish"}, "velocast-cli websub publish"},
+        {{"websub", "publish", "http://127.0.0.1/feed.xml", "--hub", "hub"}, "velocast-cli websub publish"},
     };
     for (const auto &c : cases) {
         const std::string called = c.arguments.join(' ').toStdString();

@@ -98,7 +98,7 @@ XmlRpcAnswer XmlRpcAnswer::read(const QByteArray &body)
         }
     }
     if (reader.hasError())
-        return failed(QStringLiteral("The answer is not well-formed XML: %1.").arg(reader.errorString()));
+        return failed(QStringLiteral("The answer is not well-formed XML: %1").arg(reader.errorString()));
     if (members.fault) {
         QString message = members.faultString;
         if (message.isEmpty())
