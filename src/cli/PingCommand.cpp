@@ -60,7 +60,7 @@ QStringList PingCommand::details() const
 QStringList PingCommand::examples() const
 {
     return {QStringLiteral("velocast-cli ping --name \"My Site\" --url https://www.example.com/"),
-            QStringLiteral("velocast-cli ping --url https://www.example.com/ --feed https://example.com/feed")};
+            QStringLiteral("velocast-cli ping --url https://example.com/ --feed https://example.com/feed")};
 }
 
 QList<QCommandLineOption> PingCommand::options() const
