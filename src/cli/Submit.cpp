@@ -327,7 +327,12 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     answerBound.setSingleShot(true);
     // How long one request may take at most.
     const int answerSeconds = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 300;
-    const auto answersAwaited = [&] { return completed && (!searchEngines || indexNow.isPending()); };
+    // The update-service pings and feed publishes the settings ask for follow the same way.
+    ChannelsOnSubmit &channels = recording.channels();
+    QStringList channelSummary;
+    const auto answersAwaited = [&] {
+        return completed && (!searchEngines || indexNow.isPending() || channels.isPending());
+    };
     // Called at the run's end and at each answer after it.
     const auto waitOrQuit = [&] {
         if (!answersAwaited()) {
@@ -380,6 +385,11 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
         if (ended && searchEngines)
             waitOrQuit();
     });
+    QObject::connect(&channels, &ChannelsOnSubmit::finished, [&](const QStringList &summary) {
+        channelSummary = summary;
+        if (ended && searchEngines)
+            waitOrQuit();
+    });
     QObject::connect(&run, &SubmissionRun::ended, [&](bool runCompleted) {
         ended = true;
         completed = runCompleted;
@@ -410,6 +420,7 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
             interrupted = true;
             // First, so that the search-engine answer the cancel brings sends nothing more.
             indexNow.stop();
+            channels.stop();
             run.Inet2().Cancel();
         }
     });
@@ -441,6 +452,10 @@ int Submit::execute(const QStringList &arguments, const DataLocations &locations
     // Before the run's line, which stays the last.
     if (indexNowOutcome && !quiet)
         Console::err(QStringLiteral("IndexNow: ") + indexNowOutcome->text + QLatin1Char('\n'));
+    for (const QString &line : std::as_const(channelSummary)) {
+        if (!quiet)
+            Console::err(line + QLatin1Char('\n'));
+    }
     QString runPart = (repostIntervalOn ? QStringLiteral(", %1 skipped").arg(tally.skipped) : QString())
                       + (runId ? QStringLiteral(" (run %1)").arg(*runId) : QString());
     // The next step, where there is one.

@@ -52,6 +52,14 @@ Result<QStringList> readFile(const QString &path)
 
 Failure save(const DataLocations &locations, const QStringList &services)
 {
+    // The defaults are not written down: they follow the build and endpoints.conf, as a list
+    // never saved does.
+    if (services == defaults(locations)) {
+        QFile saved(locations.updateServicesFile);
+        if (saved.exists() && !saved.remove())
+            return QStringLiteral("Cannot remove %1: %2").arg(locations.updateServicesFile, saved.errorString());
+        return std::nullopt;
+    }
     QByteArray text;
     for (const QString &service : services)
         text += service.trimmed().toUtf8() + '\n';

@@ -17,6 +17,7 @@ QStringList defaults(const DataLocations &locations);
 QStringList read(const DataLocations &locations);
 // The services in a file of this shape (for --services FILE); the reason when it cannot be read.
 Result<QStringList> readFile(const QString &path);
+// A list equal to the defaults removes the file instead.
 [[nodiscard]] Failure save(const DataLocations &locations, const QStringList &services);
 
 } // namespace UpdateServiceList
