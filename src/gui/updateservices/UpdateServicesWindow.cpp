@@ -87,8 +87,8 @@ UpdateServicesWindow::UpdateServicesWindow(DataLocations locations, QWidget *par
     m_txtFeed = lineEdit(QStringLiteral("txtFeed"), fraSite);
     m_txtFeed->setPlaceholderText(QStringLiteral("https://www.example.com/feed.xml"));
     auto *site = new QFormLayout(fraSite);
-    site->addRow(QStringLiteral("Site &name:"), m_txtSiteName);
-    site->addRow(QStringLiteral("Site add&ress:"), m_txtSiteUrl);
+    site->addRow(QStringLiteral("Site na&me:"), m_txtSiteName);
+    site->addRow(QStringLiteral("Site addre&ss:"), m_txtSiteUrl);
     site->addRow(QStringLiteral("&Feed:"), m_txtFeed);
 
     m_chkPingOnSubmit = new QCheckBox(QStringLiteral("Also &ping update services on Submit!"), this);
