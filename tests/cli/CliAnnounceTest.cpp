@@ -95,6 +95,10 @@ TEST_F(CliAnnounceTest, PingUsesTheSavedListAndName)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     ASSERT_EQ(server.pings().size(), 1u);
     EXPECT_EQ(server.pings()[0].parameters[0], "Saved Name");
+    // The ledger is shared, but a ping is no IndexNow answer.
+    const auto status = CliProcess::run({"indexnow", "status"});
+    EXPECT_TRUE(status.out.isEmpty()) << status.out.toStdString();
+    EXPECT_TRUE(status.err.contains("Nothing has been announced to IndexNow yet.")) << status.err.toStdString();
 }
 
 TEST_F(CliAnnounceTest, WebSubPublishFindsTheHubsAndKeepsTheirAnswers)
