@@ -201,6 +201,16 @@ std::vector<SandboxIndexNow::Received> SandboxServer::indexNowSubmissions() cons
     return m_indexNow.received();
 }
 
+std::vector<SandboxPingService::Received> SandboxServer::pings() const
+{
+    return m_pingService.received();
+}
+
+std::vector<SandboxWebSub::Received> SandboxServer::hubPublishes() const
+{
+    return m_webSub.received();
+}
+
 void SandboxServer::handle(const httplib::Request &request, httplib::Response &response)
 {
     Request record;
@@ -243,6 +253,8 @@ void SandboxServer::handle(const httplib::Request &request, httplib::Response &r
         response.set_header("Retry-After", fault.retryAfter);
     if (!result.location.empty())
         response.set_header("Location", result.location);
+    if (!result.link.empty())
+        response.set_header("Link", result.link);
 
     const bool cutShort = fault.closeMidResponse || fault.resetMidResponse;
     if (!cutShort && fault.trickle.count() == 0 && !fault.chunked) {
@@ -309,6 +321,8 @@ SandboxServer::Answer SandboxServer::answerGet(const std::string &path)
         return Answer{200, "text/plain", database(), {}};
     if (path == "/submissions")
         return Answer{200, "text/html; charset=utf-8", submissionsPage(), {}};
+    if (auto feed = SandboxWebSub::feed(path, baseUrl()))
+        return Answer{feed->status, std::move(feed->contentType), std::move(feed->body), {}, std::move(feed->link)};
     if (const int page = ffaPageNumber(path, "/"); page > 0)
         return Answer{200, "text/html; charset=utf-8", ffaPage(page), {}};
     if (auto vendor = SandboxPages::vendorPage(path))
@@ -324,6 +338,12 @@ SandboxServer::Answer SandboxServer::answerPost(const Request &request)
     const std::string &path = request.path;
     const std::string &body = request.body;
     // Further services at /indexnow/NAME, for announcements to several at once.
+    if (SandboxPingService::handles(path))
+        return Answer{200, "text/xml; charset=utf-8", m_pingService.handle(path, body), {}};
+    if (SandboxWebSub::isHub(path)) {
+        SandboxWebSub::Answer result = m_webSub.publish(path, request.header("Content-Type"), body);
+        return Answer{result.status, std::move(result.contentType), std::move(result.body), {}};
+    }
     if (path == IndexNowPath || path.starts_with(std::string(IndexNowPath) + "/")) {
         SandboxIndexNow::Answer result = m_indexNow.handle(request.header("Content-Type"), body);
         return Answer{result.status, "text/plain; charset=utf-8", std::move(result.message), {}};

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sandbox/SandboxIndexNow.h"
+#include "sandbox/SandboxPingService.h"
+#include "sandbox/SandboxWebSub.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,7 +23,8 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-// A stand-in for the vendor's web site and a set of FFA link pages, on 127.0.0.1 only.
+// A stand-in for the vendor's web site, a set of FFA link pages, and the services a site is
+// announced to (IndexNow, an update service, a WebSub hub with feeds), on 127.0.0.1 only.
 // `velocast-sandbox` runs it for people; tests run it on a free port, look at every request it
 // received and make it misbehave on purpose. Everything is kept in memory.
 class SandboxServer
@@ -120,6 +123,10 @@ public:
     std::size_t requestCount() const;
     // What POST /indexnow received, with its answers, oldest first.
     std::vector<SandboxIndexNow::Received> indexNowSubmissions() const;
+    // What the update service at /RPC2 and the paths beside it received, oldest first.
+    std::vector<SandboxPingService::Received> pings() const;
+    // What the WebSub hub at /hub received, with the status it answered, oldest first.
+    std::vector<SandboxWebSub::Received> hubPublishes() const;
 
 private:
     struct Answer {
@@ -127,6 +134,7 @@ private:
         std::string contentType = "text/html; charset=utf-8";
         std::string body;
         std::string location;
+        std::string link = {};
     };
     struct Submission {
         std::vector<std::pair<std::string, std::string>> fields;
@@ -167,4 +175,6 @@ private:
     std::vector<Submission> m_engineSubmissions;
     // Guarded by its own lock: checking a key file waits for the network.
     SandboxIndexNow m_indexNow;
+    SandboxPingService m_pingService;
+    SandboxWebSub m_webSub;
 };

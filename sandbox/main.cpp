@@ -16,6 +16,8 @@ void usage(std::FILE *to)
                      "Serves the vendor pages, the engine database and N FFA link pages on\n"
                      "127.0.0.1 (default port 8480, 25 pages), and an IndexNow service at\n"
                      "/indexnow. Each --indexnow-key is served as the key file /KEY.txt.\n"
+                     "An update service (XML-RPC) answers at /RPC2, a WebSub hub at /hub,\n"
+                     "and /feeds/atom.xml, /feeds/rss.xml and /feeds/linked.xml name that hub.\n"
                      "Stop it with Ctrl+C.\n");
 }
 

@@ -8,8 +8,10 @@
 #include "cli/HelpCommand.h"
 #include "cli/History.h"
 #include "cli/IndexNow.h"
+#include "cli/PingCommand.h"
 #include "cli/Submit.h"
 #include "cli/UpdateDatabase.h"
+#include "cli/WebSub.h"
 #include "core/base/ApplicationInfo.h"
 
 #include <algorithm>
@@ -29,6 +31,8 @@ const std::vector<std::unique_ptr<Command>> &Command::commands()
         list.push_back(std::make_unique<History>());
         list.push_back(std::make_unique<Database>());
         list.push_back(std::make_unique<IndexNow>());
+        list.push_back(std::make_unique<PingCommand>());
+        list.push_back(std::make_unique<WebSub>());
         list.push_back(std::make_unique<CompletionCommand>());
         list.push_back(std::make_unique<HelpCommand>());
         return list;

@@ -31,8 +31,12 @@ int SubmitOutcome::report(bool json, bool quiet) const
                 .text());
     }
     // Before the run's line, which stays the last.
-    if (indexNowText && !quiet)
-        Console::err(QStringLiteral("IndexNow: ") + *indexNowText + QLatin1Char('\n'));
+    if (!quiet) {
+        if (indexNowText)
+            Console::err(QStringLiteral("IndexNow: ") + *indexNowText + QLatin1Char('\n'));
+        for (const QString &line : channelSummary)
+            Console::err(line + QLatin1Char('\n'));
+    }
     QString runPart = (repostIntervalOn ? QStringLiteral(", %1 skipped").arg(tally.skipped) : QString())
                       + (runId ? QStringLiteral(" (run %1)").arg(*runId) : QString());
     // The next step, where there is one.

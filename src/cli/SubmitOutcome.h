@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -28,6 +29,8 @@ struct SubmitOutcome {
     bool repostIntervalOn = false;
     std::optional<int> searchEnginesStatus;
     std::optional<QString> indexNowText;
+    // The update services' and hubs' answers, a line each.
+    QStringList channelSummary;
 
     // Prints the closing lines and returns the exit status.
     int report(bool json, bool quiet) const;

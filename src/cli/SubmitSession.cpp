@@ -81,6 +81,11 @@ SubmitSession::SubmitSession(const SubmitPlan &plan, Settings settings, const Da
                          if (m_ended && m_searchEngines)
                              waitOrQuit();
                      });
+    QObject::connect(&m_recording.channels(), &ChannelsOnSubmit::finished, [this](const QStringList &summary) {
+        m_channelSummary = summary;
+        if (m_ended && m_searchEngines)
+            waitOrQuit();
+    });
     QObject::connect(&m_run, &SubmissionRun::ended, [this](bool completed) {
         m_ended = true;
         m_completed = completed;
@@ -116,6 +121,7 @@ SubmitOutcome SubmitSession::run(EngineList targets)
         outcome.searchEnginesStatus = optionalHttpStatus(*m_searchEngines);
     if (m_indexNowOutcome)
         outcome.indexNowText = m_indexNowOutcome->text;
+    outcome.channelSummary = m_channelSummary;
     return outcome;
 }
 
@@ -184,6 +190,7 @@ void SubmitSession::onSignal()
         m_interrupted = true;
         // First, so that the search-engine answer the cancel brings sends nothing more.
         m_recording.indexNow().stop();
+        m_recording.channels().stop();
         m_run.Inet2().Cancel();
     }
 }
@@ -203,7 +210,8 @@ void SubmitSession::stop()
 
 bool SubmitSession::answersAwaited() const
 {
-    return m_completed && (!m_searchEngines || m_recording.indexNow().isPending());
+    return m_completed
+           && (!m_searchEngines || m_recording.indexNow().isPending() || m_recording.channels().isPending());
 }
 
 // Called at the run's end and at each answer after it.

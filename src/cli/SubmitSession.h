@@ -18,7 +18,7 @@
 
 // One submit at a terminal, from the first page to the last answer awaited: the run and its
 // record in the history, the progress line and the per-page records, Ctrl+C, and the waits
-// after the run for the search-engine service and IndexNow, each bounded so that a cron job
+// after the run for the search-engine service, IndexNow, the update services and the hubs, each bounded so that a cron job
 // never hangs.
 class SubmitSession
 {
@@ -76,4 +76,6 @@ private:
     bool m_interrupted = false;
     std::optional<TransferOutcome> m_searchEngines;
     std::optional<IndexNowOnSubmit::Outcome> m_indexNowOutcome;
+    // A line per update service and hub the settings asked to tell.
+    QStringList m_channelSummary;
 };

@@ -38,6 +38,8 @@ const std::vector<Declared> &everyCommand()
         {{"indexnow", "resume"}, {"--key", "--format", "--json"}},
         {{"indexnow", "status"}, {"--format"}},
         {{"indexnow", "history"}, {"--not-accepted", "--format"}},
+        {{"ping"}, {"--name", "--url", "--feed", "--changed-page", "--services", "--format"}},
+        {{"websub", "publish"}, {"--hub"}},
         {{"completion"}, {}},
         {{"help"}, {}},
     };
@@ -188,6 +190,12 @@ TEST(CliHelpTest, UsageErrorIsTwoLinesThatNameTheCommand)
         {{"indexnow", "history", "--not-accepted"}, "velocast-cli indexnow history"},
         {{"indexnow", "history", "first"}, "velocast-cli indexnow history"},
         {{"indexnow", "history", "1", "2"}, "velocast-cli indexnow history"},
+        {{"ping"}, "velocast-cli ping"},
+        {{"ping", "--name", "n", "--url", "example.com"}, "velocast-cli ping"},
+        {{"ping", "--name", "n", "--url", "http://127.0.0.1/", "--format", "csv"}, "velocast-cli ping"},
+        {{"websub"}, "velocast-cli websub"},
+        {{"websub", "publish"}, "velocast-cli websub publish"},
+        {{"websub", "publish", "http://127.0.0.1/feed.xml", "--hub", "hub"}, "velocast-cli websub publish"},
     };
     for (const auto &c : cases) {
         const std::string called = c.arguments.join(' ').toStdString();

@@ -14,7 +14,8 @@ set(layers
   versions    # engine database versions kept with the history, and their download
   run         # the submission run: requests, status texts, summary
   indexnow    # IndexNow keys, batches, sitemaps and their submission
-  workflow    # what ties a run to the history, to database versions and to IndexNow
+  announce    # update-service pings (XML-RPC) and WebSub publishes, and their ledger rows
+  workflow    # what ties a run to the history, to database versions, to IndexNow and the other channels
 )
 
 file(GLOB entries RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

@@ -20,6 +20,7 @@
 #include "gui/submission/All_Done.h"
 #include "gui/tools/MetaMaker.h"
 #include "gui/update/Update.h"
+#include "gui/updateservices/UpdateServicesWindow.h"
 #include "gui/widgets/MessageBox.h"
 #include "sandbox/SandboxServer.h"
 
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,6 +243,29 @@ void saveEngineDatabaseWindows(Shell &shell, const QString &prefix)
     delete window;
 }
 
+// The Update Services window with three of the sandbox's services pinged: one takes the
+// extended call, one only the plain one, one refuses.
+void showUpdateServices(UpdateServicesWindow &window, const SandboxServer &sandbox)
+{
+    const QString base = QString::fromStdString(sandbox.baseUrl());
+    window.setSiteDetails(QStringLiteral("Sunny Garden Tips"), base + QStringLiteral("/"));
+    window.cmdRemove_Click();
+    auto *service = window.findChild<QLineEdit *>(QStringLiteral("txtService"));
+    for (const char *path : {"/RPC2", "/RPC2/plain", "/RPC2/refusing"}) {
+        service->setText(base + QLatin1String(path));
+        window.cmdAdd_Click();
+    }
+    window.findChild<QLineEdit *>(QStringLiteral("txtFeed"))->setText(base + QStringLiteral("/feeds/atom.xml"));
+    window.findChild<QCheckBox *>(QStringLiteral("chkPingOnSubmit"))->setChecked(true);
+    window.findChild<QCheckBox *>(QStringLiteral("chkPublishOnSubmit"))->setChecked(true);
+    window.show();
+    window.cmdPingNow_Click();
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isPinging() && waited.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -326,6 +351,9 @@ int main(int argc, char *argv[])
     save(indexNow, QStringLiteral("indexnow"));
     saveAnnouncement(shell, *indexNow, sandbox);
     save(shell.showRunOptions(), QStringLiteral("run-options"));
+    UpdateServicesWindow *updateServices = shell.showUpdateServices();
+    showUpdateServices(*updateServices, sandbox);
+    save(updateServices, QStringLiteral("update-services"));
     saveHistoryWindow(shell, QString());
     growEngineDatabase();
     saveEngineDatabaseWindows(shell, QString());
@@ -342,6 +370,9 @@ int main(int argc, char *argv[])
     save(&largeIndexNow, QStringLiteral("large-font/indexnow-announce"));
     RunOptionsWindow largeRunOptions{userLocations()};
     save(&largeRunOptions, QStringLiteral("large-font/run-options"));
+    UpdateServicesWindow largeUpdateServices{userLocations()};
+    showUpdateServices(largeUpdateServices, sandbox);
+    save(&largeUpdateServices, QStringLiteral("large-font/update-services"));
     saveHistoryWindow(shell, QStringLiteral("large-font/"));
     saveEngineDatabaseWindows(shell, QStringLiteral("large-font/"));
     return 0;

@@ -24,7 +24,7 @@ const HistoryTable<AnnouncementRecord> &announcements()
                     &RunVocabulary::frontEndFromText, FrontEnd::CommandLine),
             word<R>(QStringLiteral("source"),
                     QStringLiteral("TEXT NOT NULL CHECK (source IN ('addresses', 'file', 'sitemap', 'after run'))"),
-                    nested(&R::start, &S::source), &AnnouncementVocabulary::text,
+                    nested(&R::start, &S::source), qOverload<AnnouncementSource>(&AnnouncementVocabulary::text),
                     &AnnouncementVocabulary::sourceFromText, AnnouncementSource::Addresses),
             field<R>(QStringLiteral("run_id"), QStringLiteral("INTEGER REFERENCES runs(id) ON DELETE SET NULL"),
                      nested(&R::start, &S::runId)),
@@ -36,6 +36,12 @@ const HistoryTable<AnnouncementRecord> &announcements()
             // Which process writes a running announcement, to tell a killed one from a live one.
             notInRecord<R>(QStringLiteral("process_id"), QStringLiteral("INTEGER")),
             notInRecord<R>(QStringLiteral("process_start"), QStringLiteral("TEXT")),
+            // Added in version 5, last so that a file upgraded in place has the same order.
+            word<R>(QStringLiteral("channel"),
+                    QStringLiteral("TEXT NOT NULL DEFAULT 'indexnow' "
+                                   "CHECK (channel IN ('indexnow', 'ping', 'websub'))"),
+                    nested(&R::start, &S::channel), qOverload<AnnouncementChannel>(&AnnouncementVocabulary::text),
+                    &AnnouncementVocabulary::channelFromText, AnnouncementChannel::IndexNow),
         });
     return table;
 }
@@ -60,6 +66,8 @@ const HistoryTable<AnnouncementAttempt> &requests()
             optionalText<A>(QStringLiteral("retry_after"), QStringLiteral("TEXT"), &A::retryAfter),
             field<A>(QStringLiteral("started_at"), QStringLiteral("TEXT NOT NULL"), &A::startedAt),
             field<A>(QStringLiteral("total_ms"), QStringLiteral("REAL"), &A::totalMs),
+            // Added in version 5.
+            optionalText<A>(QStringLiteral("message"), QStringLiteral("TEXT"), &A::message),
         });
     return table;
 }

@@ -3,7 +3,8 @@
 #include "core/history/AnnouncementRecords.h"
 #include "core/history/HistoryTable.h"
 
-// The IndexNow ledger's tables (see HistorySchema.h for what each column means).
+// The announcement ledger's tables (IndexNow, update-service pings and WebSub publishes) (see HistorySchema.h for what
+// each column means).
 namespace AnnouncementColumns {
 
 const HistoryTable<AnnouncementRecord> &announcements();

@@ -20,7 +20,7 @@ QString stateAfter(const AnnouncementAttempt &attempt)
 {
     if (attempt.accepted)
         return QStringLiteral("accepted");
-    return attempt.httpStatus ? QStringLiteral("refused") : QStringLiteral("failed");
+    return attempt.httpStatus && !attempt.unreadable ? QStringLiteral("refused") : QStringLiteral("failed");
 }
 
 } // namespace

@@ -52,7 +52,9 @@ Result<QList<HostAnswer>> hostAnswers(const QSqlDatabase &database)
                AND later.id > (SELECT MAX(taken.id) FROM indexnow_requests taken
                                WHERE taken.host = last.host AND taken.endpoint = last.endpoint
                                  AND taken.http_status IN (200, 202)))
-            FROM indexnow_requests last GROUP BY host, endpoint ORDER BY host, endpoint)")))
+            FROM indexnow_requests last
+            WHERE last.announcement_id IN (SELECT id FROM indexnow_announcements WHERE channel = 'indexnow')
+            GROUP BY host, endpoint ORDER BY host, endpoint)")))
         return Result<QList<HostAnswer>>::failure(*refused);
     if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read the last IndexNow answers")))
         return Result<QList<HostAnswer>>::failure(*refused);

@@ -44,6 +44,7 @@ struct HostAnswer {
 Result<std::optional<Announcement>> announcement(const QSqlDatabase &database, qint64 id);
 // Ordered by endpoint, then address.
 Result<QList<Unsent>> unsent(const QSqlDatabase &database, qint64 id);
+// IndexNow's only: update services and hubs have no key.
 Result<QList<HostAnswer>> hostAnswers(const QSqlDatabase &database);
 
 // When any of the services last accepted each address, for "only new and changed pages".

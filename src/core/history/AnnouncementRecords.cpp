@@ -24,3 +24,27 @@ std::optional<AnnouncementSource> sourceFromText(const QString &text)
 }
 
 } // namespace AnnouncementVocabulary
+
+namespace AnnouncementVocabulary {
+
+QString text(AnnouncementChannel channel)
+{
+    switch (channel) {
+    case AnnouncementChannel::IndexNow: return QStringLiteral("indexnow");
+    case AnnouncementChannel::Ping: return QStringLiteral("ping");
+    case AnnouncementChannel::WebSub: return QStringLiteral("websub");
+    }
+    return {};
+}
+
+std::optional<AnnouncementChannel> channelFromText(const QString &text)
+{
+    for (const AnnouncementChannel channel :
+         {AnnouncementChannel::IndexNow, AnnouncementChannel::Ping, AnnouncementChannel::WebSub}) {
+        if (AnnouncementVocabulary::text(channel) == text)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+} // namespace AnnouncementVocabulary

@@ -18,13 +18,24 @@ enum class AnnouncementSource {
     AfterRun
 };
 
+// Where an announcement went; stored in indexnow_announcements.channel as 'indexnow', 'ping'
+// (update services, over XML-RPC) and 'websub' (a feed's hubs).
+enum class AnnouncementChannel {
+    IndexNow,
+    Ping,
+    WebSub
+};
+
 namespace AnnouncementVocabulary {
 QString text(AnnouncementSource source);
 std::optional<AnnouncementSource> sourceFromText(const QString &text);
+QString text(AnnouncementChannel channel);
+std::optional<AnnouncementChannel> channelFromText(const QString &text);
 } // namespace AnnouncementVocabulary
 
 // What the ledger keeps about an announcement from its beginning.
 struct AnnouncementStart {
+    AnnouncementChannel channel = AnnouncementChannel::IndexNow;
     FrontEnd frontEnd = FrontEnd::CommandLine;
     AnnouncementSource source = AnnouncementSource::Addresses;
     // The run an announcement after Submit! followed.
@@ -62,11 +73,17 @@ struct AnnouncementAttempt {
     QString reason;
     QString transferError;
     QString retryAfter;
+    // What the service said in its answer's body, for the channels whose services say
+    // something (an update service's message); empty otherwise.
+    QString message;
     QDateTime startedAt;
     double totalMs = 0;
     // The request's last answer: the addresses take their final state from it.
     bool final = true;
     bool accepted = false;
+    // An answer came but said nothing the program could read (an update service's broken
+    // XML): its addresses end 'failed', not 'refused'.
+    bool unreadable = false;
 };
 
 // One address for one service in an announcement: a row of indexnow_addresses.

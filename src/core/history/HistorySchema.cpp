@@ -135,6 +135,18 @@ Failure keepLastAcceptancesApart(const QSqlDatabase &database)
     return std::nullopt;
 }
 
+// Version 5 also keeps update-service pings and WebSub publishes in the same ledger as IndexNow:
+// each announcement says its channel, each request what the service said. Every announcement
+// of an earlier file went to IndexNow.
+Failure addChannelColumns(const QSqlDatabase &database)
+{
+    const auto channel = addIfMissing(database, AnnouncementColumns::announcements(), QStringLiteral("channel"));
+    if (!channel)
+        return channel.error();
+    const auto message = addIfMissing(database, AnnouncementColumns::requests(), QStringLiteral("message"));
+    return message ? Failure() : Failure(message.error());
+}
+
 } // namespace
 
 Failure ensure(const QSqlDatabase &database)
@@ -165,6 +177,8 @@ Failure ensure(const QSqlDatabase &database)
             return failed(*refused);
     }
     if (found < 5) {
+        if (auto refused = addChannelColumns(database))
+            return failed(*refused);
         if (auto refused = keepLastAcceptancesApart(database))
             return failed(*refused);
     }

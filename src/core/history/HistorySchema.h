@@ -52,11 +52,15 @@
 //   run'), run_id (the run an 'after run' announcement followed), source_name (the file or
 //   sitemap named), key_location (as sent; NULL for "/KEY.txt" on each host), addresses (to
 //   announce, each to every endpoint), skipped (left out as unchanged), process_id,
-//   process_start (as in runs: a killed announcement is marked 'interrupted' at the next opening).
+//   process_start (as in runs: a killed announcement is marked 'interrupted' at the next opening),
+//   channel (since version 5: 'indexnow', 'ping' (update services called over XML-RPC; the
+//   address is the site's) or 'websub' (a feed's hubs; the address is the feed's); 'indexnow' for
+//   every announcement from before). The tables keep their names for every channel.
 // indexnow_requests: one row per attempt of a request. announcement_id, endpoint, host,
 //   addresses (in the request), attempt (from 1), http_status, reason (the status line's
 //   phrase), transfer_error (why no answer came), retry_after (as the service sent it),
-//   started_at, total_ms.
+//   started_at, total_ms, message (since version 5: what an update service or a hub said, or
+//   why its answer could not be read; NULL for IndexNow).
 // indexnow_addresses: one row per address and endpoint of an announcement. announcement_id,
 //   endpoint, address, lastmod (the sitemap's, when it gave one), state ('unsent', 'accepted',
 //   'refused' (answered with another status), 'failed' (no answer after every attempt),

@@ -98,6 +98,7 @@ public:
     int m_timeout = 0;
     std::chrono::milliseconds m_finerTimeout{0};
     int m_idleLimit = InetTransfer::DefaultIdleSeconds;
+    qsizetype m_answerLimit = 0;
     QString m_proxy;
     int m_responseCode = 0;
     QString m_responseInfo;
@@ -395,6 +396,11 @@ void Inet::setIdleLimit(int seconds)
     d->m_idleLimit = seconds;
 }
 
+void Inet::setAnswerLimit(qsizetype bytes)
+{
+    d->m_answerLimit = bytes;
+}
+
 int Inet::ResponseCode() const
 {
     return d->m_responseCode;
@@ -412,6 +418,7 @@ qint64 Inet::Execute(const QString &url, const QString &operation, const QString
             InetTransfer::failure(CURLE_UNSUPPORTED_PROTOCOL, QStringLiteral("Only POST requests are made")));
     InetTransfer::Request request = d->request(url);
     request.post = true;
+    request.answerLimit = d->m_answerLimit;
     request.body = body.toUtf8();
     for (const QString &line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         request.headerLines.append(line.toUtf8());

@@ -49,6 +49,12 @@ public:
     // 300 seconds unless a test wants to see the idle limit act without waiting minutes.
     void setIdleLimit(int seconds);
 
+    // Above 0: every later post keeps its whole answer up to this many bytes in the outcome's
+    // bodyExcerpt, and gives up an answer that is longer when it reaches the limit, without
+    // reading on; for a service whose whole answer must be read. 0, the default: a post keeps
+    // the first TransferOutcome::ExcerptLimit bytes and reads the rest past.
+    void setAnswerLimit(qsizetype bytes);
+
     // The proxy exactly as stored; the empty text means no proxy at all.
     QString Proxy() const;
     void setProxy(const QString &proxy);

@@ -141,7 +141,10 @@ InetTransfer::Outcome InetTransfer::outcome(CURLcode result)
     Outcome judged;
     // Refused while it arrived, or at once for the length it announced: the same refusal.
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        judged = failure(CURLE_FILESIZE_EXCEEDED, QStringLiteral("The response is larger than 64 MiB"));
+        judged = failure(CURLE_FILESIZE_EXCEEDED,
+                         m_request.answerLimit > 0
+                             ? QStringLiteral("The response is larger than %1 KiB").arg(m_request.answerLimit / 1024)
+                             : QStringLiteral("The response is larger than 64 MiB"));
     } else if (result != CURLE_OK) {
         judged = failure(result, errorText(result));
     } else {
@@ -192,6 +195,7 @@ void InetTransfer::measure(TransferOutcome &outcome) const
     outcome.bytesReceived = m_bodyBytes;
     outcome.bodyExcerpt = m_excerpt;
     outcome.retryAfter = QString::fromLatin1(m_retryAfter);
+    outcome.links = m_links;
 }
 
 int InetTransfer::onResolverStart(void *, void *, void *self)
@@ -248,11 +252,17 @@ size_t InetTransfer::onHeader(char *data, size_t size, size_t count, void *self)
         const qsizetype reasonStart = codeStart < 0 ? -1 : statusLine.indexOf(' ', codeStart + 1);
         transfer->m_reason = reasonStart < 0 ? QByteArray() : statusLine.mid(reasonStart + 1);
         transfer->m_retryAfter.clear();
+        transfer->m_links.clear();
         return size * count;
     }
     const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().compare("Retry-After", Qt::CaseInsensitive) == 0)
+    if (colon <= 0)
+        return size * count;
+    const QByteArray name = line.left(colon).trimmed();
+    if (name.compare("Retry-After", Qt::CaseInsensitive) == 0)
         transfer->m_retryAfter = line.mid(colon + 1).trimmed();
+    else if (name.compare("Link", Qt::CaseInsensitive) == 0)
+        transfer->m_links.append(QString::fromUtf8(line.mid(colon + 1).trimmed()));
     return size * count;
 }
 
@@ -262,7 +272,12 @@ size_t InetTransfer::onBody(char *data, size_t size, size_t count, void *self)
     const size_t bytes = size * count;
     transfer->advance(icReceivingResponse);
     transfer->m_bodyBytes += qint64(bytes);
-    const qsizetype room = TransferOutcome::ExcerptLimit - transfer->m_excerpt.size();
+    const qsizetype answerLimit = transfer->m_request.answerLimit;
+    if (answerLimit > 0 && transfer->m_excerpt.size() + qsizetype(bytes) > answerLimit) {
+        transfer->m_tooLarge = true;
+        return 0;
+    }
+    const qsizetype room = std::max(answerLimit, TransferOutcome::ExcerptLimit) - transfer->m_excerpt.size();
     if (room > 0)
         transfer->m_excerpt.append(data, std::min(room, qsizetype(bytes)));
     if (!transfer->m_request.download)

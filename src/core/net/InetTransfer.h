@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <curl/curl.h>
 
@@ -32,6 +33,9 @@ public:
         QByteArray proxy;
         // A download follows redirects, keeps the body and needs a 2xx status.
         bool download = false;
+        // Above 0: a post keeps this much of its answer as the excerpt, and an answer that is
+        // longer is given up at the limit (state 11) instead of being read on.
+        qsizetype answerLimit = 0;
     };
 
     struct Outcome {
@@ -82,6 +86,7 @@ private:
     qint64 m_bodyBytesSent = 0;
     QByteArray m_reason;
     QByteArray m_retryAfter;
+    QStringList m_links;
     qint64 m_bodyBytes = 0;
     QByteArray m_excerpt;
     QByteArray m_received;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // Everything a caller may want to know about one finished request of the transfer
 // component. It travels with Inet::finished, so nobody has to read the component's members
@@ -41,10 +42,13 @@ struct TransferOutcome {
     PhaseTimes times;
     // Body bytes received, kept or not.
     qint64 bytesReceived = 0;
-    // The first ExcerptLimit bytes of the body.
+    // The first ExcerptLimit bytes of the body; the whole answer of a post made with an
+    // answer limit (Inet::setAnswerLimit).
     QByteArray bodyExcerpt;
     // The answer's Retry-After header as sent (seconds or an HTTP date); empty when absent.
     QString retryAfter;
+    // Every Link header of the last answer, as sent: where a feed names its WebSub hubs.
+    QStringList links;
 };
 
 Q_DECLARE_METATYPE(TransferOutcome)

@@ -43,4 +43,10 @@ QString IndexNowEndpoint(const DataLocations &locations)
     return configured(locations, QStringLiteral("IndexNowEndpoint"), VELOCAST_INDEXNOW_ENDPOINT);
 }
 
+QStringList UpdateServices(const DataLocations &locations)
+{
+    return configured(locations, QStringLiteral("UpdateServices"), VELOCAST_UPDATE_SERVICES)
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 } // namespace Endpoints

@@ -24,8 +24,10 @@ DataLocations DataLocations::forUser(const QStringList &configFolders, const QSt
 {
     const QString programFolder = QStringLiteral("/velocast3");
     DataLocations locations;
-    if (!configFolders.isEmpty())
+    if (!configFolders.isEmpty()) {
         locations.settingsFile = configFolders.first() + programFolder + QStringLiteral("/settings.ini");
+        locations.updateServicesFile = configFolders.first() + programFolder + QStringLiteral("/update-services.txt");
+    }
     for (const QString &folder : configFolders)
         locations.endpointsFiles.append(folder + programFolder + QStringLiteral("/endpoints.conf"));
     const QString data = dataFolder + programFolder;
@@ -38,11 +40,9 @@ DataLocations DataLocations::forUser(const QStringList &configFolders, const QSt
 
 DataLocations DataLocations::inFolder(const QString &folder)
 {
-    return {folder + QStringLiteral("/settings.ini"),
-            {folder + QStringLiteral("/endpoints.conf")},
-            folder + QStringLiteral("/lot.vl"),
-            folder + QStringLiteral("/databases"),
-            folder + QStringLiteral("/history.sqlite")};
+    return {folder + QStringLiteral("/settings.ini"),   {folder + QStringLiteral("/endpoints.conf")},
+            folder + QStringLiteral("/lot.vl"),         folder + QStringLiteral("/databases"),
+            folder + QStringLiteral("/history.sqlite"), folder + QStringLiteral("/update-services.txt")};
 }
 
 QString DataLocations::dataFolder() const

@@ -18,13 +18,15 @@ struct DataLocations {
     QString versionsFolder;
     // history.sqlite: the runs and the versions of the engine database.
     QString historyFile;
+    // update-services.txt beside settings.ini: the update services to ping, one a line.
+    QString updateServicesFile;
 
     // For the user whose configuration folders (their own first) and data folder are given:
-    // CONFIG/velocast3/settings.ini, each CONFIG/velocast3/endpoints.conf, and lot.vl,
+    // CONFIG/velocast3/settings.ini and update-services.txt, each CONFIG/velocast3/endpoints.conf, and lot.vl,
     // databases/ and history.sqlite in DATA/velocast3, which is made when missing.
     static DataLocations forUser(const QStringList &configFolders, const QString &dataFolder);
-    // folder/settings.ini, folder/endpoints.conf, folder/lot.vl, folder/databases/ and
-    // folder/history.sqlite.
+    // folder/settings.ini, folder/endpoints.conf, folder/lot.vl, folder/databases/,
+    // folder/history.sqlite and folder/update-services.txt.
     static DataLocations inFolder(const QString &folder);
 
     // The folder of lot.vl, where the file dialogs start.

@@ -45,6 +45,7 @@ RunRecording::RunRecording(SubmissionRun &run, FrontEnd frontEnd, DataLocations 
     , m_frontEnd(frontEnd)
     , m_locations(std::move(locations))
     , m_indexNow(run, m_locations, frontEnd, [this] { return runId(); })
+    , m_channels(run, m_locations, frontEnd, [this] { return runId(); })
 {
     connect(&m_indexNow, &IndexNowOnSubmit::finished, this, &RunRecording::onIndexNowFinished);
     connect(&run, &SubmissionRun::started, this, &RunRecording::onStarted);

@@ -4,6 +4,7 @@
 #include "core/history/RunRecorder.h"
 #include "core/history/RunVocabulary.h"
 #include "core/storage/DataLocations.h"
+#include "core/workflow/ChannelsOnSubmit.h"
 #include "core/workflow/IndexNowOnSubmit.h"
 
 #include <QDateTime>
@@ -45,6 +46,9 @@ public:
     // The notification after a completed run, for a front end that waits for its answer.
     IndexNowOnSubmit &indexNow() { return m_indexNow; }
     const IndexNowOnSubmit &indexNow() const { return m_indexNow; }
+    // The update-service pings and WebSub publishes after a completed run, likewise.
+    ChannelsOnSubmit &channels() { return m_channels; }
+    const ChannelsOnSubmit &channels() const { return m_channels; }
 
 signals:
     // Once per run at most: the history could not be opened (runId() is empty then) or could
@@ -73,4 +77,5 @@ private:
     // Kept after the run ends: the search-engine answer may come later.
     std::unique_ptr<RunRecorder> m_recorder;
     IndexNowOnSubmit m_indexNow;
+    ChannelsOnSubmit m_channels;
 };

@@ -201,6 +201,7 @@ const std::vector<FrmMain::Command> &FrmMain::commands()
         {"mnuOptins", "mnuEngineDatabase", "Engine Database", &FrmMain::mnuEngineDatabase_Click},
         {"mnuOptins", "mnuIndexNow", "IndexNow", &FrmMain::mnuIndexNow_Click},
         {"mnuOptins", "mnuRunOptions", "Run Options", &FrmMain::mnuRunOptions_Click},
+        {"mnuOptins", "mnuUpdateServices", "Update Services", &FrmMain::mnuUpdateServices_Click},
         {"mnuHelp", "menuhelp", "Help", &FrmMain::menuhelp_Click},
         {"mnuHelp", "mnuHomepage", "Velocast Home Page", &FrmMain::mnuHomepage_Click},
         {"mnuHelp", "menuUpade", "Check for Updates", &FrmMain::menuUpade_Click, "tbupdate", "Upgrade",
@@ -592,6 +593,11 @@ void FrmMain::mnuIndexNow_Click()
 void FrmMain::mnuRunOptions_Click()
 {
     m_shell.showRunOptions();
+}
+
+void FrmMain::mnuUpdateServices_Click()
+{
+    m_shell.showUpdateServices();
 }
 
 void FrmMain::menuhelp_Click()

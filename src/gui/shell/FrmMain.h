@@ -60,6 +60,7 @@ public:
     void mnuEngineDatabase_Click();
     void mnuIndexNow_Click();
     void mnuRunOptions_Click();
+    void mnuUpdateServices_Click();
     void menuhelp_Click();
     void mnuHomepage_Click();
     void menuUpade_Click();

@@ -13,6 +13,7 @@
 #include "gui/shell/FrmMain.h"
 #include "gui/tools/MetaMaker.h"
 #include "gui/update/Update.h"
+#include "gui/updateservices/UpdateServicesWindow.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -137,10 +138,20 @@ RunOptionsWindow *Shell::showRunOptions()
     return showOnce(m_runOptions, [this] { return new RunOptionsWindow(m_locations); });
 }
 
+UpdateServicesWindow *Shell::showUpdateServices()
+{
+    UpdateServicesWindow *window = showOnce(m_updateServices, [this] { return new UpdateServicesWindow(m_locations); });
+    // Read at every showing: the title and address typed since count.
+    if (FrmMain *main = mainWindow())
+        window->setSiteDetails(main->fieldText(QStringLiteral("TxtPostTitle")),
+                               main->fieldText(QStringLiteral("TxtPostUrl")));
+    return window;
+}
+
 void Shell::unloadAllExcept(const QObject *closing)
 {
-    const QList<QWidget *> windows{m_runOptions, m_engineDatabase, m_indexNow, m_history, m_about,
-                                   m_metaMaker,  m_settings,       m_update,   m_main};
+    const QList<QWidget *> windows{m_updateServices, m_runOptions, m_engineDatabase, m_indexNow, m_history,
+                                   m_about,          m_metaMaker,  m_settings,       m_update,   m_main};
     for (QWidget *window : windows) {
         if (window && window != closing)
             window->close();

@@ -14,6 +14,7 @@ class IndexNowWindow;
 class InterruptedRunsAtStart;
 class MetaMaker;
 class RunOptionsWindow;
+class UpdateServicesWindow;
 class Settings;
 class Update;
 class frmAbout;
@@ -45,6 +46,7 @@ public:
     EngineDatabaseWindow *showEngineDatabase();
     IndexNowWindow *showIndexNow();
     RunOptionsWindow *showRunOptions();
+    UpdateServicesWindow *showUpdateServices();
 
     // Closes every loaded window except the one given (the window that is already closing).
     void unloadAllExcept(const QObject *closing);
@@ -68,5 +70,6 @@ private:
     QPointer<EngineDatabaseWindow> m_engineDatabase;
     QPointer<IndexNowWindow> m_indexNow;
     QPointer<RunOptionsWindow> m_runOptions;
+    QPointer<UpdateServicesWindow> m_updateServices;
     std::unique_ptr<InterruptedRunsAtStart> m_interruptedRuns;
 };

@@ -98,12 +98,13 @@ TEST_F(AnnouncementLedgerTest, TheLedgerTablesHaveTheirDocumentedShape)
         (QStringList{"id INTEGER 0 - 1", "started_at TEXT 1 - 0", "ended_at TEXT 0 - 0", "outcome TEXT 1 'running' 0",
                      "front_end TEXT 1 - 0", "source TEXT 1 - 0", "run_id INTEGER 0 - 0", "source_name TEXT 0 - 0",
                      "key_location TEXT 0 - 0", "addresses INTEGER 1 - 0", "skipped INTEGER 1 0 0",
-                     "process_id INTEGER 0 - 0", "process_start TEXT 0 - 0"}));
-    EXPECT_EQ(columnsOf("indexnow_requests"),
-              (QStringList{"id INTEGER 0 - 1", "announcement_id INTEGER 1 - 0", "endpoint TEXT 1 - 0",
-                           "host TEXT 1 - 0", "addresses INTEGER 1 - 0", "attempt INTEGER 1 - 0",
-                           "http_status INTEGER 0 - 0", "reason TEXT 0 - 0", "transfer_error TEXT 0 - 0",
-                           "retry_after TEXT 0 - 0", "started_at TEXT 1 - 0", "total_ms REAL 0 - 0"}));
+                     "process_id INTEGER 0 - 0", "process_start TEXT 0 - 0", "channel TEXT 1 'indexnow' 0"}));
+    EXPECT_EQ(
+        columnsOf("indexnow_requests"),
+        (QStringList{"id INTEGER 0 - 1", "announcement_id INTEGER 1 - 0", "endpoint TEXT 1 - 0", "host TEXT 1 - 0",
+                     "addresses INTEGER 1 - 0", "attempt INTEGER 1 - 0", "http_status INTEGER 0 - 0",
+                     "reason TEXT 0 - 0", "transfer_error TEXT 0 - 0", "retry_after TEXT 0 - 0",
+                     "started_at TEXT 1 - 0", "total_ms REAL 0 - 0", "message TEXT 0 - 0"}));
     EXPECT_EQ(columnsOf("indexnow_addresses"),
               (QStringList{"announcement_id INTEGER 1 - 1", "endpoint TEXT 1 - 2", "address TEXT 1 - 3",
                            "lastmod TEXT 0 - 0", "state TEXT 1 'unsent' 0", "http_status INTEGER 0 - 0",
@@ -117,6 +118,8 @@ TEST_F(AnnouncementLedgerTest, TheLedgerTablesHaveTheirDocumentedShape)
                  "VALUES ('t', 'window', 'rss', 1)",
                  "INSERT INTO indexnow_addresses (announcement_id, endpoint, address, state) "
                  "VALUES (1, 'e', 'a', 'lost')",
+                 "INSERT INTO indexnow_announcements (started_at, front_end, source, addresses, channel) "
+                 "VALUES ('t', 'window', 'addresses', 1, 'fax')",
              }) {
             QSqlQuery insert(database);
             EXPECT_FALSE(insert.exec(QString::fromLatin1(refused))) << refused;
@@ -142,7 +145,6 @@ TEST_F(AnnouncementLedgerTest, AnOlderHistoryGainsTheLedgerInPlace)
     ASSERT_TRUE(openHistory());
     const PlainSql sql(historyPath());
     EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
-    EXPECT_EQ(HistorySchema::Version, 5);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM runs")).toInt(), 1);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_announcements")).toInt(), 0);
 }

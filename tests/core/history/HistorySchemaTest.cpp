@@ -156,4 +156,28 @@ TEST_F(HistorySchemaTest, AVersion3FileGainsTheSkippedPagesColumn)
     EXPECT_TRUE(sql.value(QStringLiteral("SELECT accepted_earlier_at FROM targets")).isNull());
 }
 
+// A file from before version 5 keeps its IndexNow announcements, now of channel 'indexnow',
+// and its requests gain an empty message.
+TEST_F(HistorySchemaTest, AVersion4FileGainsTheAnnouncementChannels)
+{
+    ASSERT_TRUE(openHistory());
+    {
+        const PlainSql sql(historyPath());
+        sql.rows(QStringLiteral("INSERT INTO indexnow_announcements (started_at, front_end, source, addresses) "
+                                "VALUES ('2026-01-01T00:00:00.000Z', 'window', 'addresses', 1)"));
+        sql.rows(QStringLiteral("INSERT INTO indexnow_requests (announcement_id, endpoint, host, addresses, attempt, "
+                                "http_status, started_at) VALUES (1, 'e', 'h', 1, 1, 202, 't')"));
+        sql.rows(QStringLiteral("ALTER TABLE indexnow_announcements DROP COLUMN channel"));
+        sql.rows(QStringLiteral("ALTER TABLE indexnow_requests DROP COLUMN message"));
+        sql.rows(QStringLiteral("PRAGMA user_version = 4"));
+    }
+    ASSERT_TRUE(openHistory());
+    EXPECT_EQ(columnsOf("indexnow_announcements").constLast(), "channel TEXT 1 'indexnow' 0");
+    EXPECT_EQ(columnsOf("indexnow_requests").constLast(), "message TEXT 0 - 0");
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT channel FROM indexnow_announcements")).toString(), "indexnow");
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT http_status FROM indexnow_requests")).toInt(), 202);
+}
+
 } // namespace

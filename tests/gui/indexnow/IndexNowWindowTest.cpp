@@ -79,8 +79,8 @@ TEST_F(IndexNowWindowTest, OpensFromTheLastOptionsItemWithTheDefaultFromTheSiteA
     FrmMain *main = shell.mainWindow();
     main->setFieldText("TxtPostUrl", "https://www.mysite.test:8443/blog/?page=2");
     const QList<QAction *> options = main->findChild<QMenu *>("mnuOptins")->actions();
-    // Run Options came after it.
-    QAction *item = options.at(options.size() - 2);
+    // Run Options and Update Services came after it.
+    QAction *item = options.at(options.size() - 3);
     EXPECT_EQ(item->objectName(), "mnuIndexNow");
     EXPECT_EQ(item->text(), "IndexNow");
 

@@ -312,9 +312,9 @@ TEST_F(MainWindow, MenusAndToolbarAreAsLaidOut)
     EXPECT_EQ(items("Menu_file"),
               QStringList({"mnuNew:New", "mnuOpen:Open", "MenuSave:Save", "MenuSaveAs:Save As", "MenuExit:&Exit"}));
     // The program's own windows come after the items it always had.
-    EXPECT_EQ(items("mnuOptins"),
-              QStringList({"mnuMeta:Meta Tag Builder", "mnuSettings:Settings", "mnuHistory:History",
-                           "mnuEngineDatabase:Engine Database", "mnuIndexNow:IndexNow", "mnuRunOptions:Run Options"}));
+    EXPECT_EQ(items("mnuOptins"), QStringList({"mnuMeta:Meta Tag Builder", "mnuSettings:Settings", "mnuHistory:History",
+                                               "mnuEngineDatabase:Engine Database", "mnuIndexNow:IndexNow",
+                                               "mnuRunOptions:Run Options", "mnuUpdateServices:Update Services"}));
     EXPECT_EQ(items("mnuHelp"), QStringList({"menuhelp:Help", "mnuHomepage:Velocast Home Page",
                                              "menuUpade:Check for Updates", "mnuAbout:About"}));
 

@@ -34,9 +34,10 @@ TEST(ToolWindows, OptionsMenuListsTheItemsInOrder)
     QStringList items;
     for (const QAction *action : shell.mainWindow()->findChild<QMenu *>("mnuOptins")->actions())
         items.append(action->objectName() + QLatin1Char('=') + action->text());
-    const QStringList expected = {"mnuMeta=Meta Tag Builder", "mnuSettings=Settings", "mnuHistory=History",
-                                  "mnuEngineDatabase=Engine Database", "mnuIndexNow=IndexNow",
-                                  "mnuRunOptions=Run Options"};
+    const QStringList expected = {
+        "mnuMeta=Meta Tag Builder",          "mnuSettings=Settings", "mnuHistory=History",
+        "mnuEngineDatabase=Engine Database", "mnuIndexNow=IndexNow", "mnuRunOptions=Run Options",
+        "mnuUpdateServices=Update Services"};
     EXPECT_EQ(items.mid(0, expected.size()), expected);
 }
 
@@ -59,6 +60,7 @@ TEST(ToolWindows, OpenFromMenuAndToolbarOnceAndComeToTheFront)
         {"HistoryWindow", "mnuHistory", "mnuHistory", "History"},
         {"EngineDatabaseWindow", "mnuEngineDatabase", "mnuEngineDatabase", "Engine Database"},
         {"RunOptionsWindow", "mnuRunOptions", "mnuRunOptions", "Run Options"},
+        {"UpdateServicesWindow", "mnuUpdateServices", "mnuUpdateServices", "Update Services"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);
