@@ -23,6 +23,8 @@ echo "== CPU while waiting (window, velocast-cli, ffa_phase)"
 python3 "$(dirname "$0")/../bench/wait_cpu.py" "$build" || status=1
 echo "== velocast-cli indexnow submit: peak memory against its input"
 python3 "$(dirname "$0")/../bench/cli_indexnow_memory.py" "$build" || status=1
+echo "== velocast-cli ping: hostile answers against accepting ones"
+python3 "$(dirname "$0")/../bench/cli_ping_memory.py" "$build" || status=1
 echo "== several pages at once (parallel_run)"
 python3 "$(dirname "$0")/../bench/parallel_run.py" "$build" || status=1
 echo "== ffa_phase"

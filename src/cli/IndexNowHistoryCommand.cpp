@@ -25,6 +25,7 @@ constexpr qsizetype TableWidth = 100;
 const QList<Listing::Column> AnnouncementTableColumns{
     {QStringLiteral("id"), QStringLiteral("ID"), true},
     {QStringLiteral("started_at"), QStringLiteral("Started"), false},
+    {QStringLiteral("channel"), QStringLiteral("Channel"), false},
     {QStringLiteral("outcome"), QStringLiteral("Outcome"), false},
     {QStringLiteral("front_end"), QStringLiteral("From"), false},
     {QStringLiteral("source"), QStringLiteral("Source"), false},
@@ -51,8 +52,9 @@ IndexNowHistoryCommand::IndexNowHistoryCommand()
 
 QStringList IndexNowHistoryCommand::details() const
 {
-    return {QStringLiteral("Without ID, lists the recorded IndexNow announcements, newest first; with ID, its "
-                           "addresses for each service, with the answer, the attempts and when it came.")};
+    return {QStringLiteral("Without ID, lists the recorded announcements, newest first: IndexNow's, and the update-service "
+                           "pings and WebSub publishes (their channel says which); with ID, its addresses for each "
+                           "service, with the answer, the attempts and when it came.")};
 }
 
 QStringList IndexNowHistoryCommand::examples() const

@@ -32,10 +32,12 @@ TEST_F(CliIndexNowHistoryTest, ListsTheAnnouncementsNewestFirstInEachFormat)
     ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
     const QStringList rows = lines(table.out);
     ASSERT_EQ(rows.size(), 3) << table.out.toStdString();
-    EXPECT_TRUE(rows[0].startsWith("ID  Started           Outcome    From          Source     Addresses  Skipped"))
+    EXPECT_TRUE(
+        rows[0].startsWith("ID  Started           Channel   Outcome    From          Source     Addresses  Skipped"))
         << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith(" 2  ")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[1].contains("  completed  command line  addresses          1        0")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].contains("  indexnow  completed  command line  addresses          1        0"))
+        << rows[1].toStdString();
     EXPECT_TRUE(rows[2].startsWith(" 1  ")) << rows[2].toStdString();
     for (const QString &row : rows)
         EXPECT_LE(row.size(), 100);
@@ -44,9 +46,9 @@ TEST_F(CliIndexNowHistoryTest, ListsTheAnnouncementsNewestFirstInEachFormat)
     const QStringList csvRows = QString::fromUtf8(csv.out).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(csvRows.size(), 3);
     EXPECT_EQ(csvRows[0], "id,started_at,ended_at,outcome,front_end,source,run_id,source_name,key_location,addresses,"
-                          "skipped");
+                          "skipped,channel");
     EXPECT_TRUE(csvRows[2].startsWith("1,")) << csvRows[2].toStdString();
-    EXPECT_TRUE(csvRows[2].endsWith(",completed,command line,addresses,,,,2,0")) << csvRows[2].toStdString();
+    EXPECT_TRUE(csvRows[2].endsWith(",completed,command line,addresses,,,,2,0,indexnow")) << csvRows[2].toStdString();
 
     const QList<QJsonObject> json = jsonLines(CliProcess::run({"indexnow", "history", "--format", "json"}).out);
     ASSERT_EQ(json.size(), 2);

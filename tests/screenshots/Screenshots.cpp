@@ -175,7 +175,7 @@ void saveHistoryWindow(Shell &shell, const QString &prefix)
 }
 
 // The IndexNow window's Announce part after it sent a few of the sandbox's pages, only those
-// new or changed, and the History window's IndexNow tab listing that announcement. The ledger's
+// new or changed, and the History window's Announcements tab listing that announcement. The ledger's
 // times are set to one fixed moment, so that the pictures stay the same from one rendering to
 // the next.
 void saveAnnouncement(Shell &shell, IndexNowWindow &window, const SandboxServer &sandbox)

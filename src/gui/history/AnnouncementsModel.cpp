@@ -11,6 +11,7 @@ const QList<AnnouncementsModel::Column> &AnnouncementsModel::columns()
     static const QList<Column> shown{
         {QStringLiteral("id"), QStringLiteral("#")},
         {QStringLiteral("started_at"), QStringLiteral("Started")},
+        {QStringLiteral("channel"), QStringLiteral("Channel")},
         {QStringLiteral("outcome"), QStringLiteral("Outcome")},
         {QStringLiteral("source"), QStringLiteral("Source")},
         {QStringLiteral("addresses"), QStringLiteral("Addresses")},

@@ -6,10 +6,10 @@
 #include <QList>
 #include <QString>
 
-// The IndexNow announcements of the history, newest first, as the History window's IndexNow tab
-// lists them. Its columns are the ledger's columns by name, so showing one more is one more
-// entry in columns(). Read again every second while one runs; an update keeps the rows that
-// stay, and with them the selection.
+// The announcements of the history (IndexNow, update-service pings, WebSub publishes), newest
+// first, as the History window's Announcements tab lists them. Its columns are the ledger's columns by name, so showing
+// one more is one more entry in columns(). Read again every second while one runs; an update keeps the rows that stay,
+// and with them the selection.
 class AnnouncementsModel : public QAbstractTableModel
 {
     Q_OBJECT

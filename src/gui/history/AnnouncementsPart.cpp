@@ -7,6 +7,7 @@
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/ReadOnlyViews.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,7 +34,7 @@ AnnouncementsPart::AnnouncementsPart(const QString &exportFolder, QWidget *paren
 {
     setObjectName(QStringLiteral("announcementsPart"));
     m_announcements = new AnnouncementsModel(this);
-    m_announcementsView = ReadOnlyViews::table("announcementsTable", QStringLiteral("IndexNow announcements"), this);
+    m_announcementsView = ReadOnlyViews::table("announcementsTable", QStringLiteral("Announcements"), this);
     m_announcementsView->setModel(m_announcements);
     const QList<AnnouncementsModel::Column> &columns = AnnouncementsModel::columns();
     for (int column = 0; column < columns.size(); ++column) {
@@ -42,7 +44,8 @@ AnnouncementsPart::AnnouncementsPart(const QString &exportFolder, QWidget *paren
                                      RunsModel::localTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))));
         else if (name == QLatin1String("outcome"))
             ReadOnlyViews::fitColumn(m_announcementsView, column, QStringLiteral("interrupted"));
-        else if (name == QLatin1String("source") || name == QLatin1String("front_end"))
+        else if (name == QLatin1String("source") || name == QLatin1String("front_end")
+                 || name == QLatin1String("channel"))
             ReadOnlyViews::fitColumn(m_announcementsView, column, QStringLiteral("command line"));
         else if (name != QLatin1String("source_name"))
             ReadOnlyViews::fitColumn(m_announcementsView, column, QStringLiteral("0000000"));
@@ -64,6 +67,21 @@ AnnouncementsPart::AnnouncementsPart(const QString &exportFolder, QWidget *paren
             emit resumeRequested(*id);
     });
     connect(m_export, &QPushButton::clicked, this, &AnnouncementsPart::exportCsv);
+    m_channel = new QComboBox(this);
+    m_channel->setObjectName(QStringLiteral("announcementChannelCombo"));
+    m_channel->addItem(QStringLiteral("All"));
+    for (const auto &[channel, label] :
+         {std::pair{AnnouncementChannel::IndexNow, "IndexNow"}, std::pair{AnnouncementChannel::Ping, "Update services"},
+          std::pair{AnnouncementChannel::WebSub, "WebSub"}})
+        m_channel->addItem(QString::fromLatin1(label), AnnouncementVocabulary::text(channel));
+    connect(m_channel, &QComboBox::currentIndexChanged, this, &AnnouncementsPart::refresh);
+    auto *channelLabel = new QLabel(QStringLiteral("C&hannel:"), this);
+    channelLabel->setBuddy(m_channel);
+    auto *filter = new QHBoxLayout;
+    filter->addWidget(channelLabel);
+    filter->addWidget(m_channel);
+    filter->addStretch();
+
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {m_resume, m_export}) {
         button->setAutoDefault(true);
@@ -86,6 +104,7 @@ AnnouncementsPart::AnnouncementsPart(const QString &exportFolder, QWidget *paren
     auto *top = new QWidget(this);
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addLayout(filter);
     topLayout->addWidget(
         ReadOnlyViews::caption(QStringLiteral("Announce&ments, newest first:"), m_announcementsView, top));
     topLayout->addWidget(m_announcementsView, 1);
@@ -107,6 +126,7 @@ AnnouncementsPart::AnnouncementsPart(const QString &exportFolder, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
+    setTabOrder(m_channel, m_announcementsView);
     setTabOrder(m_announcementsView, m_resume);
     setTabOrder(m_resume, m_export);
     setTabOrder(m_export, m_addressesView);
@@ -158,7 +178,8 @@ void AnnouncementsPart::refresh()
         emit readFailed(read.error());
         return;
     }
-    if (!m_announcements->setAnnouncements(std::move(read.value())) || !m_announcementsView->currentIndex().isValid()) {
+    if (!m_announcements->setAnnouncements(shownOf(std::move(read.value())))
+        || !m_announcementsView->currentIndex().isValid()) {
         int row = before ? m_announcements->rowOf(*before) : -1;
         if (row < 0 && m_announcements->rowCount() > 0)
             row = std::clamp(oldRow, 0, m_announcements->rowCount() - 1);
@@ -184,8 +205,23 @@ void AnnouncementsPart::updateButtons()
     const QModelIndex current = m_announcementsView->currentIndex();
     const RunOutcome outcome = current.isValid() ? m_announcements->announcement(current.row()).outcome
                                                  : RunOutcome::Running;
-    m_resume->setEnabled(current.isValid() && (outcome == RunOutcome::Stopped || outcome == RunOutcome::Interrupted));
+    // Only IndexNow keeps what it left unsent; a ping or a publish is simply sent again.
+    const bool indexNow = current.isValid()
+                          && m_announcements->announcement(current.row()).start.channel
+                                 == AnnouncementChannel::IndexNow;
+    m_resume->setEnabled(indexNow && (outcome == RunOutcome::Stopped || outcome == RunOutcome::Interrupted));
     m_export->setEnabled(current.isValid());
+}
+
+QList<AnnouncementRecord> AnnouncementsPart::shownOf(QList<AnnouncementRecord> announcements) const
+{
+    const QString channel = m_channel->currentData().toString();
+    if (channel.isEmpty())
+        return announcements;
+    announcements.removeIf([&channel](const AnnouncementRecord &announcement) {
+        return AnnouncementVocabulary::text(announcement.start.channel) != channel;
+    });
+    return announcements;
 }
 
 void AnnouncementsPart::exportCsv()

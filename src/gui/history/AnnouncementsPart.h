@@ -10,13 +10,15 @@
 
 class AnnouncedAddressesModel;
 class AnnouncementsModel;
+class QComboBox;
 class FileDialog;
 class QPushButton;
 class QTableView;
 
-// The History window's IndexNow tab: the announcements, newest first, and the addresses of the
-// selected one with each service's answer, loaded as the view scrolls; Export CSV writes them
-// all, and Resume asks whoever announces to send what the selected one left unsent.
+// The History window's Announcements tab: the announcements of one channel or all, newest first,
+// and the addresses of the selected one with each service's answer, loaded as the view scrolls;
+// Export CSV writes them all, and Resume asks whoever announces to send what an IndexNow
+// announcement left unsent.
 class AnnouncementsPart : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ private:
     void announcementSelected();
     void updateButtons();
     void exportCsv();
+    // What the channel filter lets through.
+    QList<AnnouncementRecord> shownOf(QList<AnnouncementRecord> announcements) const;
 
     std::unique_ptr<AnnouncementHistory> m_history;
     std::unique_ptr<FileDialog> m_fileDialog;
@@ -51,4 +55,6 @@ private:
     QTableView *m_addressesView = nullptr;
     QPushButton *m_resume = nullptr;
     QPushButton *m_export = nullptr;
+    // The channel shown; "All" has no data.
+    QComboBox *m_channel = nullptr;
 };

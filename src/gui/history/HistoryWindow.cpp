@@ -87,7 +87,7 @@ HistoryWindow::HistoryWindow(const DataLocations &locations, QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("historyTabs"));
     m_tabs->tabBar()->setAccessibleName(QStringLiteral("Show the history of"));
     m_tabs->addTab(splitter, QStringLiteral("Runs"));
-    m_tabs->addTab(m_announcements, QStringLiteral("IndexNo&w"));
+    m_tabs->addTab(m_announcements, QStringLiteral("Ann&ouncements"));
     m_tabs->setDocumentMode(true);
     m_panel = new RecordsPanel(m_tabs, QStringLiteral("history"), this);
 

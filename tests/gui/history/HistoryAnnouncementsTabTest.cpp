@@ -3,6 +3,7 @@
 #include "core/indexnow/AnnouncementRecorder.h"
 #include "support/PlainSql.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -10,19 +11,21 @@
 
 namespace {
 
-// The History window's IndexNow tab over announcements recorded as the command line and the
-// IndexNow window record them.
-class HistoryIndexNowTab : public HistoryWindowFixture
+// The History window's Announcements tab over announcements recorded as the command line and the
+// IndexNow and Update Services windows record them.
+class HistoryAnnouncementsTab : public HistoryWindowFixture
 {
 protected:
     static constexpr const char *Service = "http://127.0.0.1:8480/indexnow";
 
     // An announcement of count addresses on tea.example, the first accepted ones answered, the
     // rest left unsent; its id.
-    static qint64 recordAnnouncement(int count, int accepted, RunOutcome outcome)
+    static qint64 recordAnnouncement(int count, int accepted, RunOutcome outcome,
+                                     AnnouncementChannel channel = AnnouncementChannel::IndexNow)
     {
         AnnouncementRecorder recorder(historyPath());
         AnnouncementStart start;
+        start.channel = channel;
         start.frontEnd = FrontEnd::Window;
         start.source = AnnouncementSource::Sitemap;
         start.sourceName = QStringLiteral("http://tea.example/sitemap.xml");
@@ -49,7 +52,7 @@ protected:
         return id ? id.value() : 0;
     }
 
-    void openIndexNowTab()
+    void openAnnouncementsTab()
     {
         openWindow();
         auto *tabs = child<QTabWidget>("historyTabs");
@@ -67,20 +70,21 @@ protected:
     QTableView *addressesView() const { return child<QTableView>("announcedAddressesTable"); }
 };
 
-TEST_F(HistoryIndexNowTab, ListsAnnouncementsNewestFirstAndLoadsAddressesAsTheViewScrolls)
+TEST_F(HistoryAnnouncementsTab, ListsAnnouncementsNewestFirstAndLoadsAddressesAsTheViewScrolls)
 {
     const qint64 first = recordAnnouncement(350, 350, RunOutcome::Completed);
     const qint64 second = recordAnnouncement(3, 1, RunOutcome::Stopped);
-    openIndexNowTab();
+    openAnnouncementsTab();
 
     QAbstractItemModel *announcements = announcementsView()->model();
     ASSERT_EQ(announcements->rowCount(), 2);
     EXPECT_EQ(cell(announcements, 0, 0), QString::number(second));
     EXPECT_EQ(cell(announcements, 1, 0), QString::number(first));
-    EXPECT_EQ(cell(announcements, 0, 2), "stopped");
-    EXPECT_EQ(cell(announcements, 0, 3), "sitemap");
-    EXPECT_EQ(cell(announcements, 0, 4), "3");
-    EXPECT_EQ(cell(announcements, 0, 6), "window");
+    EXPECT_EQ(cell(announcements, 0, 2), "indexnow");
+    EXPECT_EQ(cell(announcements, 0, 3), "stopped");
+    EXPECT_EQ(cell(announcements, 0, 4), "sitemap");
+    EXPECT_EQ(cell(announcements, 0, 5), "3");
+    EXPECT_EQ(cell(announcements, 0, 7), "window");
     EXPECT_EQ(announcements->headerData(0, Qt::Horizontal).toString(), "#");
 
     // The newest is selected: its addresses with the service's answer, the rest unsent.
@@ -104,11 +108,11 @@ TEST_F(HistoryIndexNowTab, ListsAnnouncementsNewestFirstAndLoadsAddressesAsTheVi
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('\n').toStdString();
 }
 
-TEST_F(HistoryIndexNowTab, ExportWritesEveryAddressAndResumeAsksForTheStoppedOne)
+TEST_F(HistoryAnnouncementsTab, ExportWritesEveryAddressAndResumeAsksForTheStoppedOne)
 {
     const qint64 stopped = recordAnnouncement(2, 1, RunOutcome::Stopped);
     const qint64 completed = recordAnnouncement(1, 1, RunOutcome::Completed);
-    openIndexNowTab();
+    openAnnouncementsTab();
     QSignalSpy resumes(window.get(), &HistoryWindow::announcementResumeRequested);
     auto *resume = child<QPushButton>("resumeAnnouncementButton");
     auto *exportButton = child<QPushButton>("exportAnnouncementButton");
@@ -137,6 +141,42 @@ TEST_F(HistoryIndexNowTab, ExportWritesEveryAddressAndResumeAsksForTheStoppedOne
                                      + answered + "\r\n" + QByteArray(Service)
                                      + ",http://tea.example/page/0001,2026-12-01,unsent,,0,\r\n");
     EXPECT_NE(completed, stopped);
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+// The channel filter shows one channel's announcements; a stopped ping has nothing kept to
+// resume, unlike a stopped IndexNow announcement.
+TEST_F(HistoryAnnouncementsTab, TheChannelFilterShowsOneChannelAndOnlyIndexNowResumes)
+{
+    const qint64 indexNow = recordAnnouncement(2, 1, RunOutcome::Stopped);
+    const qint64 ping = recordAnnouncement(1, 0, RunOutcome::Stopped, AnnouncementChannel::Ping);
+    openAnnouncementsTab();
+    auto *channel = child<QComboBox>("announcementChannelCombo");
+    auto *resume = child<QPushButton>("resumeAnnouncementButton");
+    QAbstractItemModel *announcements = announcementsView()->model();
+    ASSERT_EQ(announcements->rowCount(), 2);
+    EXPECT_EQ(cell(announcements, 0, 2), "ping");
+    EXPECT_FALSE(resume->isEnabled());
+
+    const struct {
+        QString shown;
+        std::vector<qint64> ids;
+    } cases[] = {
+        {"Update services", {ping}},
+        {"IndexNow", {indexNow}},
+        {"WebSub", {}},
+        {"All", {ping, indexNow}},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.shown.toStdString());
+        channel->setCurrentText(entry.shown);
+        ASSERT_EQ(announcements->rowCount(), int(entry.ids.size()));
+        for (int row = 0; row < announcements->rowCount(); ++row)
+            EXPECT_EQ(cell(announcements, row, 0), QString::number(entry.ids[row]));
+    }
+    channel->setCurrentText("IndexNow");
+    announcementsView()->setCurrentIndex(announcements->index(0, 0));
+    EXPECT_TRUE(resume->isEnabled());
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('\n').toStdString();
 }
 
