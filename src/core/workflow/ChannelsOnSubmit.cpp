@@ -42,13 +42,12 @@ void ChannelsOnSubmit::onStarted()
     stop();
     m_title = m_run.details().title;
     m_address = m_run.details().url;
-    m_searchEnginesEnded = false;
+    m_moment.runStarted();
 }
 
 void ChannelsOnSubmit::onSearchEnginesFinished()
 {
-    m_searchEnginesEnded = true;
-    if (auto due = std::exchange(m_due, std::nullopt))
+    if (const auto due = m_moment.searchEnginesEnded())
         begin(*due);
 }
 
@@ -60,10 +59,8 @@ void ChannelsOnSubmit::onEnded(bool completed)
     UpdateServiceSettings settings = UpdateServiceSettings::read(m_locations);
     if (!settings.pingOnSubmit && !settings.publishOnSubmit)
         return;
-    if (m_searchEnginesEnded)
-        begin(settings);
-    else
-        m_due = std::move(settings);
+    if (const auto due = m_moment.runCompleted(std::move(settings)))
+        begin(*due);
 }
 
 void ChannelsOnSubmit::begin(const UpdateServiceSettings &settings)
@@ -188,7 +185,7 @@ void ChannelsOnSubmit::done()
 
 void ChannelsOnSubmit::stop()
 {
-    const bool waiting = std::exchange(m_due, std::nullopt).has_value();
+    const bool waiting = m_moment.cancel();
     m_publishDue = false;
     UpdateServicePing *ping = std::exchange(m_ping, nullptr);
     WebSubPublish *publish = std::exchange(m_publish, nullptr);

@@ -7,6 +7,7 @@
 #include "core/announce/WebSubPublish.h"
 #include "core/history/RunVocabulary.h"
 #include "core/storage/DataLocations.h"
+#include "core/workflow/AfterSearchEngines.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,7 +37,7 @@ public:
     ~ChannelsOnSubmit() override;
 
     // The last run's pings or publishes are still to come or under way.
-    bool isPending() const { return m_due.has_value() || m_ping || m_publish || m_publishDue; }
+    bool isPending() const { return m_moment.isWaiting() || m_ping || m_publish || m_publishDue; }
     // Gives up whatever is pending; finished follows before this returns.
     void stop();
 
@@ -64,8 +65,7 @@ private:
     // The run's own snapshot: the fields may change once it has begun.
     QString m_title;
     QString m_address;
-    bool m_searchEnginesEnded = false;
-    std::optional<UpdateServiceSettings> m_due;
+    AfterSearchEngines<UpdateServiceSettings> m_moment;
     std::optional<UpdateServiceSettings> m_settings;
     bool m_publishDue = false;
     QPointer<UpdateServicePing> m_ping;

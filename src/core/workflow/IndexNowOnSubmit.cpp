@@ -25,13 +25,12 @@ void IndexNowOnSubmit::onStarted()
     // A notification of the run before that is still out belongs to that run, not this one.
     stop();
     m_address = m_run.details().url;
-    m_searchEnginesEnded = false;
+    m_moment.runStarted();
 }
 
 void IndexNowOnSubmit::onSearchEnginesFinished()
 {
-    m_searchEnginesEnded = true;
-    if (auto due = std::exchange(m_due, std::nullopt))
+    if (const auto due = m_moment.searchEnginesEnded())
         send(*due);
 }
 
@@ -43,10 +42,8 @@ void IndexNowOnSubmit::onEnded(bool completed)
     IndexNowSettings settings = IndexNowSettings::read(m_locations);
     if (!settings.onSubmit || settings.key.isEmpty())
         return;
-    if (m_searchEnginesEnded)
-        send(settings);
-    else
-        m_due = std::move(settings);
+    if (const auto due = m_moment.runCompleted(std::move(settings)))
+        send(*due);
 }
 
 void IndexNowOnSubmit::send(const IndexNowSettings &settings)
@@ -103,7 +100,7 @@ void IndexNowOnSubmit::onBatchFinished(const IndexNowBatchOutcome &batch)
 
 void IndexNowOnSubmit::stop()
 {
-    const bool waiting = std::exchange(m_due, std::nullopt).has_value();
+    const bool waiting = m_moment.cancel();
     IndexNowSubmission *submission = std::exchange(m_submission, nullptr);
     if (!waiting && !submission)
         return;

@@ -5,6 +5,7 @@
 #include "core/indexnow/IndexNowSettings.h"
 #include "core/indexnow/IndexNowSubmission.h"
 #include "core/storage/DataLocations.h"
+#include "core/workflow/AfterSearchEngines.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,7 +43,7 @@ public:
 
     // The last run's notification is still to come: it waits for the search-engine answer or
     // for the service's.
-    bool isPending() const { return m_due.has_value() || m_submission; }
+    bool isPending() const { return m_moment.isWaiting() || m_submission; }
     // Gives a pending notification up; finished follows before this returns.
     void stop();
 
@@ -66,9 +67,7 @@ private:
     std::unique_ptr<AnnouncementRecorder> m_recorder;
     // The run's own snapshot: the fields may change once it has begun.
     QString m_address;
-    bool m_searchEnginesEnded = false;
-    // Read when the run completed; kept until the search-engine request has ended.
-    std::optional<IndexNowSettings> m_due;
+    AfterSearchEngines<IndexNowSettings> m_moment;
     QPointer<IndexNowSubmission> m_submission;
     std::optional<Outcome> m_answer;
 };
