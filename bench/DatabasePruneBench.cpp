@@ -29,7 +29,7 @@ QString address(qint64 entry)
         .arg(entry);
 }
 
-void check(const std::optional<QString> &refused)
+void check(const Failure &refused)
 {
     if (refused) {
         std::fprintf(stderr, "%s\n", qPrintable(*refused));

@@ -30,7 +30,7 @@ QTemporaryDir &folder()
 
 QString historyPath()
 {
-    return folder().filePath(QStringLiteral("million.sqlite"));
+    return folder().filePath(QStringLiteral("history.sqlite"));
 }
 
 // A run as a loopback run writes it: one target in ten refused, batches of a second's worth.
@@ -72,7 +72,7 @@ void BM_OpenWindowOnMillionTargetRun(benchmark::State &state)
 {
     recordMillionTargetRun();
     for (auto _ : state) {
-        auto *window = new HistoryWindow(historyPath());
+        auto *window = new HistoryWindow(DataLocations::inFolder(folder().path()));
         window->show();
         QCoreApplication::processEvents();
         const auto *table = window->findChild<QTableView *>(QStringLiteral("targetsTable"));
