@@ -235,6 +235,10 @@ TEST_F(CliIndexNowLedgerTest, AKilledAnnouncementIsMarkedInterruptedAtTheNextOpe
     // The announcement's row is written before the first request goes out.
     ASSERT_TRUE(TestEnvironment::waitUntil(
         [] { return value("SELECT outcome FROM indexnow_announcements").toString() == "running"; }, 10s));
+    // Until an answer comes, the address waits among the announcement's pending ones.
+    ASSERT_TRUE(
+        TestEnvironment::waitUntil([] { return value("SELECT COUNT(*) FROM indexnow_pending").toInt() == 1; }, 10s));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM indexnow_addresses").toInt(), 0);
     process.sendSignal(SIGKILL);
     process.waitForEnd();
     server.clearFaults();
@@ -242,6 +246,7 @@ TEST_F(CliIndexNowLedgerTest, AKilledAnnouncementIsMarkedInterruptedAtTheNextOpe
     ASSERT_TRUE(HistoryDatabase::open(TestEnvironment::locations().historyFile).ok());
     EXPECT_EQ(value("SELECT outcome FROM indexnow_announcements").toString(), "interrupted");
     EXPECT_EQ(value("SELECT state FROM indexnow_addresses").toString(), "unsent");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM indexnow_pending").toInt(), 0);
     const auto resumed = CliProcess::run({"indexnow", "resume", "1"});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     EXPECT_EQ(value("SELECT state FROM indexnow_addresses").toString(), "accepted");

@@ -4,8 +4,10 @@
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
 #include "core/history/HistoryValue.h"
+#include "core/history/JsonArrayText.h"
 #include "core/history/ProcessIdentity.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -15,6 +17,10 @@
 namespace AnnouncementLedger {
 
 namespace {
+
+// Addresses go to SQLite as one JSON array per statement: one statement costs SQLite's own work
+// per row, where one statement per row costs far more around it.
+constexpr size_t RowsPerStatement = 10'000;
 
 QString stateAfter(const AnnouncementAttempt &attempt)
 {
@@ -47,15 +53,13 @@ Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &star
 Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
                      const QList<Address> &addresses, bool skipped)
 {
-    const HistoryTable<AnnouncedAddress> &table = AnnouncementColumns::addresses();
-    QSqlQuery insert(database);
     // An address listed twice is announced, and kept, once.
-    QString statement = table.insertStatement({QStringLiteral("announcement_id")});
-    statement.replace(QStringLiteral("INSERT INTO"), QStringLiteral("INSERT OR IGNORE INTO"));
-    if (auto refused = HistorySql::prepare(insert, statement))
+    QSqlQuery insert(database);
+    if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT OR IGNORE INTO indexnow_addresses
+            (announcement_id, endpoint, address, lastmod, state)
+            SELECT ?, ?, value ->> 0, value ->> 1, ? FROM json_each(CAST(? AS TEXT)))")))
         return refused;
-    AnnouncedAddress row;
-    row.state = skipped ? QStringLiteral("skipped") : QStringLiteral("unsent");
+    const QString state = skipped ? QStringLiteral("skipped") : QStringLiteral("unsent");
     // In the order of the table's key, each row lands next to the one before instead of
     // anywhere in the announcement's part of the file; stable, so a repeated address keeps
     // its first listing.
@@ -65,13 +69,14 @@ Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QS
         return addresses.at(left).address < addresses.at(right).address;
     });
     for (const QString &endpoint : endpoints) {
-        row.endpoint = endpoint;
-        for (const qsizetype index : order) {
-            const Address &address = addresses.at(index);
-            row.address = address.address;
-            row.lastmod = address.lastmod;
+        for (size_t first = 0; first < order.size(); first += RowsPerStatement) {
+            JsonArrayText rows;
+            for (size_t index = first; index < std::min(order.size(), first + RowsPerStatement); ++index)
+                rows.addPair(addresses.at(order[index]).address, addresses.at(order[index]).lastmod);
             insert.bindValue(0, announcement);
-            table.bindRecord(insert, row, 1);
+            insert.bindValue(1, endpoint);
+            insert.bindValue(2, state);
+            insert.bindValue(3, rows.take());
             if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the announced addresses")))
                 return refused;
         }
@@ -79,7 +84,8 @@ Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QS
     return std::nullopt;
 }
 
-Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt)
+Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt,
+                      const QHash<QString, QString> &lastmods)
 {
     const HistoryTable<AnnouncementAttempt> &requests = AnnouncementColumns::requests();
     QSqlQuery request(database);
@@ -90,37 +96,37 @@ Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const A
     if (auto refused = HistorySql::exec(request, QStringLiteral("Cannot record an IndexNow request")))
         return refused;
 
-    QSqlQuery update(database);
-    const QString sql = attempt.final
-                            ? QStringLiteral("UPDATE indexnow_addresses SET attempts = attempts + 1, http_status = ?, "
-                                             "state = ?, answered_at = ? "
-                                             "WHERE announcement_id = ? AND endpoint = ? AND address = ?")
-                            : QStringLiteral("UPDATE indexnow_addresses SET attempts = attempts + 1, http_status = ? "
-                                             "WHERE announcement_id = ? AND endpoint = ? AND address = ?");
-    if (auto refused = HistorySql::prepare(update, sql))
+    // An address's row is written here the first time an answer reaches it; a row already
+    // there (written unsent, or by an earlier attempt or announcement session) counts one more
+    // attempt. "WHERE true" tells SQLite's parser the SELECT ends before ON CONFLICT.
+    QSqlQuery upsert(database);
+    const QString answer = attempt.final
+                               ? QStringLiteral(", state = excluded.state, answered_at = excluded.answered_at")
+                               : QString();
+    if (auto refused = HistorySql::prepare(upsert, QStringLiteral(R"(INSERT INTO indexnow_addresses
+            (announcement_id, endpoint, address, lastmod, state, http_status, attempts, answered_at)
+            SELECT ?, ?, value ->> 0, value ->> 1, ?, ?, 1, ? FROM json_each(CAST(? AS TEXT)) WHERE true
+            ON CONFLICT (announcement_id, endpoint, address)
+            DO UPDATE SET attempts = attempts + 1, http_status = excluded.http_status%1)")
+                                                       .arg(answer)))
         return refused;
-    const QString answeredAt = HistoryTime::now();
-    const QString state = stateAfter(attempt);
-    const QVariant status = HistoryValue::of(attempt.httpStatus);
-    // In the order of the table's key, like the rows were added.
-    QList<QByteArray> lines = attempt.urlLines.split('\n');
-    std::sort(lines.begin(), lines.end());
-    for (const QByteArray &line : std::as_const(lines)) {
-        if (line.isEmpty())
+    JsonArrayText rows;
+    // An address a request names twice is answered once.
+    QSet<QByteArrayView> seen;
+    for (const QByteArray &line : attempt.urlLines.split('\n')) {
+        if (line.isEmpty() || seen.contains(line))
             continue;
-        int column = 0;
-        update.bindValue(column++, status);
-        if (attempt.final) {
-            update.bindValue(column++, state);
-            update.bindValue(column++, answeredAt);
-        }
-        update.bindValue(column++, announcement);
-        update.bindValue(column++, attempt.endpoint);
-        update.bindValue(column++, QString::fromUtf8(line));
-        if (auto refused = HistorySql::exec(update, QStringLiteral("Cannot record the answer for an address")))
-            return refused;
+        seen.insert(line);
+        const QString address = QString::fromUtf8(line);
+        rows.addPair(address, lastmods.value(address));
     }
-    return std::nullopt;
+    upsert.bindValue(0, announcement);
+    upsert.bindValue(1, attempt.endpoint);
+    upsert.bindValue(2, attempt.final ? stateAfter(attempt) : QStringLiteral("unsent"));
+    upsert.bindValue(3, HistoryValue::of(attempt.httpStatus));
+    upsert.bindValue(4, attempt.final ? QVariant(HistoryTime::now()) : QVariant(QMetaType(QMetaType::QString)));
+    upsert.bindValue(5, rows.take());
+    return HistorySql::exec(upsert, QStringLiteral("Cannot record the answer for an address"));
 }
 
 Failure end(const QSqlDatabase &database, qint64 announcement, RunOutcome outcome)

@@ -6,6 +6,7 @@
 #include "core/history/AnnouncementRecords.h"
 #include "core/history/RunVocabulary.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,11 +26,14 @@ struct Address {
 // The new announcement's id; it stays 'running', owned by this process, until end.
 Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &start);
 // One row per address and endpoint, 'unsent' until an answer comes, or 'skipped'.
+// (An IndexNow announcement keeps its addresses to send in PendingAddresses instead.)
 Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
                      const QList<Address> &addresses, bool skipped);
 // The attempt's row, and for its addresses at that endpoint one more attempt and the answer;
-// the final answer also gives their state.
-Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt);
+// the final answer also gives their state. lastmods: the sitemap's lastmod of addresses that
+// have no row yet.
+Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt,
+                      const QHash<QString, QString> &lastmods = {});
 Failure end(const QSqlDatabase &database, qint64 announcement, RunOutcome outcome);
 // A resumed announcement runs again, owned by this process.
 Failure reopen(const QSqlDatabase &database, qint64 announcement);

@@ -5,6 +5,7 @@
 #include "core/history/DatabaseVersionColumns.h"
 #include "core/history/HistorySql.h"
 #include "core/history/LastAcceptances.h"
+#include "core/history/PendingAddresses.h"
 #include "core/history/RunColumns.h"
 #include "core/history/TargetColumns.h"
 #include "core/history/TargetVerdict.h"
@@ -52,8 +53,8 @@ QStringList statements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_running ON indexnow_announcements(id) "
                        "WHERE outcome = 'running'"),
     };
-    // Added in version 5.
-    return tables + LastAcceptances::statements();
+    // Added in version 5, and version 6's addresses still to send.
+    return tables + LastAcceptances::statements() + QStringList{PendingAddresses::createStatement()};
 }
 
 // Whether a table that older files have already holds a column.

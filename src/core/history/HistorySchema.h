@@ -69,9 +69,14 @@
 // indexnow_last_accepted (since version 5): one row per endpoint and address that endpoint has
 //   accepted: endpoint, address, answered_at (the latest acceptance's, as in indexnow_addresses).
 //   Kept by triggers from indexnow_addresses.
+// indexnow_pending (since version 6): what a running IndexNow announcement still has to send,
+//   a few rows per announcement: announcement_id, part, endpoints (a JSON array), addresses (a
+//   JSON array of [address, lastmod or null]). An address's row in indexnow_addresses is written
+//   when its first answer comes; what none reached becomes 'unsent' rows when the announcement
+//   ends or is marked 'interrupted', and its pending rows go.
 namespace HistorySchema {
 
-constexpr int Version = 5;
+constexpr int Version = 6;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 Failure ensure(const QSqlDatabase &database);

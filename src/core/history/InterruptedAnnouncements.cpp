@@ -1,6 +1,7 @@
 #include "core/history/InterruptedAnnouncements.h"
 
 #include "core/history/HistorySql.h"
+#include "core/history/PendingAddresses.h"
 #include "core/history/ProcessIdentity.h"
 
 #include <QList>
@@ -41,6 +42,11 @@ Failure finish(const QSqlDatabase &database)
         mark.addBindValue(id);
         if (auto refused = HistorySql::exec(mark,
                                             QStringLiteral("Cannot mark announcement %1 as interrupted").arg(id))) {
+            HistorySql::rollback(database);
+            return refused;
+        }
+        // What it had still to send is left unsent, for Resume.
+        if (auto refused = PendingAddresses::settle(database, id, std::nullopt)) {
             HistorySql::rollback(database);
             return refused;
         }

@@ -1,5 +1,7 @@
 #include "core/indexnow/AnnouncementRecorder.h"
 
+#include "core/history/PendingAddresses.h"
+
 #include <utility>
 
 AnnouncementRecorder::AnnouncementRecorder(const QString &historyPath)
@@ -16,11 +18,19 @@ Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const
     if (!begun)
         return begun;
     m_id = begun.value();
-    m_writer.post([id = m_id, endpoints, addresses = std::move(addresses),
-                   skipped = std::move(skipped)](const QSqlDatabase &database) -> Failure {
-        if (auto refused = AnnouncementLedger::addAddresses(database, id, endpoints, addresses, false))
+    m_toSend = std::make_shared<ToSend>();
+    m_writer.post([id = m_id, endpoints, addresses = std::move(addresses), skipped = std::move(skipped),
+                   toSend = m_toSend](const QSqlDatabase &database) -> Failure {
+        // Made here, on the writer's thread: the submission does not wait for half a million
+        // addresses to be hashed.
+        // Backwards, so that an address listed twice keeps its first listing's lastmod.
+        toSend->lastmods.reserve(addresses.size());
+        for (auto address = addresses.crbegin(); address != addresses.crend(); ++address)
+            toSend->lastmods.insert(address->address, address->lastmod);
+        toSend->answers = qint64(toSend->lastmods.size()) * endpoints.size();
+        if (auto refused = AnnouncementLedger::addAddresses(database, id, endpoints, skipped, true))
             return refused;
-        return AnnouncementLedger::addAddresses(database, id, endpoints, skipped, true);
+        return PendingAddresses::keep(database, id, endpoints, addresses);
     });
     return begun;
 }
@@ -57,8 +67,8 @@ void AnnouncementRecorder::record(const IndexNowBatchOutcome &outcome)
     attempt.totalMs = outcome.totalMs;
     attempt.final = outcome.isFinal();
     attempt.accepted = outcome.accepted();
-    m_writer.post([id = m_id, attempt](const QSqlDatabase &database) {
-        return AnnouncementLedger::recordAttempt(database, id, attempt);
+    m_writer.post([id = m_id, attempt, toSend = m_toSend](const QSqlDatabase &database) {
+        return AnnouncementLedger::recordAttempt(database, id, attempt, toSend ? toSend->lastmods : Lastmods());
     });
 }
 
@@ -66,8 +76,11 @@ void AnnouncementRecorder::end(RunOutcome outcome)
 {
     if (m_id == 0)
         return;
-    m_writer.post(
-        [id = m_id, outcome](const QSqlDatabase &database) { return AnnouncementLedger::end(database, id, outcome); });
+    m_writer.post([id = m_id, outcome, toSend = m_toSend](const QSqlDatabase &database) -> Failure {
+        if (auto refused = AnnouncementLedger::end(database, id, outcome))
+            return refused;
+        return PendingAddresses::settle(database, id, toSend ? std::optional(toSend->answers) : std::nullopt);
+    });
 }
 
 Failure AnnouncementRecorder::finish(std::chrono::milliseconds bound)

@@ -8,11 +8,13 @@
 #include "core/history/HistoryWriter.h"
 #include "core/indexnow/IndexNowSubmission.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 
 // Keeps an IndexNow announcement in the history's ledger: its row at the start, every address
 // for every endpoint, every attempt's answer as it comes and the outcome. The writes go to the
@@ -37,6 +39,16 @@ public:
     qint64 id() const { return m_id; }
 
 private:
+    using Lastmods = QHash<QString, QString>;
+    // What the writer's thread knows of the addresses a new announcement sends.
+    struct ToSend {
+        // The first listing's lastmod of each address.
+        Lastmods lastmods;
+        // The final answers there are when every address was answered at every endpoint.
+        qint64 answers = 0;
+    };
+
     HistoryWriter m_writer;
     qint64 m_id = 0;
+    std::shared_ptr<ToSend> m_toSend;
 };

@@ -2,6 +2,7 @@
 #include "core/history/AnnouncementQueries.h"
 #include "core/history/HistorySchema.h"
 #include "core/history/HistoryWriter.h"
+#include "core/history/PendingAddresses.h"
 #include "core/history/RunLedger.h"
 #include "support/HistoryFixture.h"
 #include "support/PlainSql.h"
@@ -276,6 +277,61 @@ TEST_F(AnnouncementLedgerTest, AVersion4FileGainsItsLastAcceptancesInPlace)
               QDateTime::fromString("2026-02-01T00:00:01.000Z", Qt::ISODateWithMs));
     AnnouncementQueries::LastAcceptance elsewhere(history->connection(), {Second});
     EXPECT_FALSE(elsewhere.of(Pages[1]).value().isValid());
+}
+
+// An announcement keeps its addresses to send apart until answers come; whatever bytes an
+// address holds, its row comes back as it went in, answered or left unsent at the end.
+TEST_F(AnnouncementLedgerTest, PendingAddressesBecomeRowsAsTheyWentIn)
+{
+    const QList<AnnouncementLedger::Address> listed{
+        {QStringLiteral("https://example.com/\"quoted\""), QStringLiteral("2026-01-01")},
+        {QStringLiteral("https://example.com/back\\slash"), {}},
+        {QString::fromUtf8("https://example.com/\x01\x1f\tcontrol"), QStringLiteral("2026-01-02")},
+        {QString::fromUtf8("https://example.com/\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80"), QStringLiteral("2026-01-03")},
+        {QStringLiteral("https://example.com/plain"), {}},
+    };
+    QHash<QString, QString> lastmods;
+    QStringList answered;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        lastmods.insert(listed[i].address, listed[i].lastmod);
+        if (i % 2 == 0)
+            answered.append(listed[i].address);
+    }
+    {
+        HistoryWriter writer(historyPath(), [] {});
+        AnnouncementStart start;
+        start.addresses = listed.size();
+        const auto begun = writer.begin(
+            [&start](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, start); });
+        ASSERT_TRUE(begun) << begun.error().toStdString();
+        const qint64 id = begun.value();
+        writer.post([id, listed](const QSqlDatabase &database) {
+            return PendingAddresses::keep(database, id, {First}, listed);
+        });
+        const AnnouncementAttempt made = attempt(First, answered, 202, true);
+        writer.post([id, made, lastmods](const QSqlDatabase &database) {
+            return AnnouncementLedger::recordAttempt(database, id, made, lastmods);
+        });
+        writer.post([id, total = qint64(listed.size())](const QSqlDatabase &database) -> Failure {
+            if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
+                return refused;
+            return PendingAddresses::settle(database, id, total);
+        });
+        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
+        EXPECT_FALSE(writer.takeReports().failure);
+    }
+    const PlainSql sql(historyPath());
+    QMap<QString, QString> rows;
+    for (const QVariantMap &row : sql.rows(QStringLiteral("SELECT * FROM indexnow_addresses")))
+        rows.insert(row.value("address").toString(),
+                    row.value("state").toString() + ' ' + row.value("lastmod").toString());
+    QMap<QString, QString> expected;
+    for (const AnnouncementLedger::Address &address : listed)
+        expected.insert(address.address,
+                        (answered.contains(address.address) ? QStringLiteral("accepted ") : QStringLiteral("unsent "))
+                            + address.lastmod);
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_pending")).toInt(), 0);
 }
 
 } // namespace

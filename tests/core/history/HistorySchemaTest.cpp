@@ -180,4 +180,24 @@ TEST_F(HistorySchemaTest, AVersion4FileGainsTheAnnouncementChannels)
     EXPECT_EQ(sql.value(QStringLiteral("SELECT http_status FROM indexnow_requests")).toInt(), 202);
 }
 
+// A file from before version 6 gains the table that holds what a running announcement has
+// still to send, and keeps its rows.
+TEST_F(HistorySchemaTest, AVersion5FileGainsThePendingAddresses)
+{
+    ASSERT_TRUE(openHistory());
+    {
+        const PlainSql sql(historyPath());
+        sql.rows(QStringLiteral("INSERT INTO indexnow_announcements (started_at, front_end, source, addresses) "
+                                "VALUES ('2026-01-01T00:00:00.000Z', 'window', 'addresses', 1)"));
+        sql.rows(QStringLiteral("DROP TABLE indexnow_pending"));
+        sql.rows(QStringLiteral("PRAGMA user_version = 5"));
+    }
+    ASSERT_TRUE(openHistory());
+    EXPECT_EQ(columnsOf("indexnow_pending"), (QStringList{"announcement_id INTEGER 1 - 1", "part INTEGER 1 - 2",
+                                                          "endpoints TEXT 1 - 0", "addresses TEXT 1 - 0"}));
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_announcements")).toInt(), 1);
+}
+
 } // namespace

@@ -1,0 +1,105 @@
+#include "core/history/PendingAddresses.h"
+
+#include "core/history/HistorySql.h"
+#include "core/history/JsonArrayText.h"
+
+#include <QSqlQuery>
+
+namespace PendingAddresses {
+
+namespace {
+
+// A part's text stays a few hundred kilobytes, written and read in one piece.
+constexpr qsizetype AddressesPerPart = 10'000;
+
+Result<qint64> count(const QSqlDatabase &database, const QString &sql, qint64 announcement)
+{
+    QSqlQuery query(database);
+    if (auto refused = HistorySql::prepare(query, sql))
+        return Result<qint64>::failure(*refused);
+    query.addBindValue(announcement);
+    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot count the addresses of an announcement")))
+        return Result<qint64>::failure(*refused);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+Failure run(const QSqlDatabase &database, const QString &sql, qint64 announcement)
+{
+    QSqlQuery query(database);
+    if (auto refused = HistorySql::prepare(query, sql))
+        return refused;
+    query.addBindValue(announcement);
+    return HistorySql::exec(query, QStringLiteral("Cannot settle the unsent addresses of an announcement"));
+}
+
+} // namespace
+
+QString createStatement()
+{
+    return QStringLiteral(R"(CREATE TABLE IF NOT EXISTS indexnow_pending (
+        announcement_id INTEGER NOT NULL REFERENCES indexnow_announcements(id) ON DELETE CASCADE,
+        part INTEGER NOT NULL,
+        endpoints TEXT NOT NULL,
+        addresses TEXT NOT NULL,
+        PRIMARY KEY (announcement_id, part)))");
+}
+
+Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
+             const QList<AnnouncementLedger::Address> &addresses)
+{
+    QSqlQuery insert(database);
+    if (auto refused = HistorySql::prepare(insert, QStringLiteral("INSERT INTO indexnow_pending "
+                                                                  "(announcement_id, part, endpoints, addresses) "
+                                                                  "VALUES (?, ?, ?, CAST(? AS TEXT))")))
+        return refused;
+    JsonArrayText services;
+    for (const QString &endpoint : endpoints)
+        services.addText(endpoint);
+    const QString servicesText = QString::fromUtf8(services.take());
+    for (qsizetype first = 0, part = 0; first < addresses.size(); first += AddressesPerPart, ++part) {
+        JsonArrayText listed;
+        for (qsizetype index = first; index < std::min(addresses.size(), first + AddressesPerPart); ++index)
+            listed.addPair(addresses.at(index).address, addresses.at(index).lastmod);
+        insert.bindValue(0, announcement);
+        insert.bindValue(1, part);
+        insert.bindValue(2, servicesText);
+        insert.bindValue(3, listed.take());
+        if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the addresses to announce")))
+            return refused;
+    }
+    return std::nullopt;
+}
+
+Failure settle(const QSqlDatabase &database, qint64 announcement, std::optional<qint64> answers)
+{
+    const auto parts = count(
+        database, QStringLiteral("SELECT count(*) FROM indexnow_pending WHERE announcement_id = ?"), announcement);
+    if (!parts)
+        return parts.error();
+    if (parts.value() == 0)
+        return std::nullopt;
+    bool answeredAll = false;
+    if (answers) {
+        const auto answered = count(database,
+                                    QStringLiteral("SELECT count(*) FROM indexnow_addresses WHERE announcement_id = ? "
+                                                   "AND state IN ('accepted', 'refused', 'failed')"),
+                                    announcement);
+        if (!answered)
+            return answered.error();
+        answeredAll = answered.value() == *answers;
+    }
+    // An address listed twice keeps its first listing's lastmod, as when it was answered.
+    if (!answeredAll) {
+        if (auto refused = run(database, QStringLiteral(R"(INSERT OR IGNORE INTO indexnow_addresses
+                (announcement_id, endpoint, address, lastmod, state)
+                SELECT pending.announcement_id, service.value, listed.value ->> 0, listed.value ->> 1, 'unsent'
+                FROM indexnow_pending pending, json_each(pending.endpoints) service,
+                     json_each(pending.addresses) listed
+                WHERE pending.announcement_id = ? ORDER BY pending.part, listed.id)"),
+                               announcement))
+            return refused;
+    }
+    return run(database, QStringLiteral("DELETE FROM indexnow_pending WHERE announcement_id = ?"), announcement);
+}
+
+} // namespace PendingAddresses

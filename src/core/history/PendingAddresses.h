@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/base/Failure.h"
+#include "core/history/AnnouncementLedger.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The addresses an IndexNow announcement still has to send, kept in indexnow_pending as a few
+// JSON texts instead of one row per address and service: each address's row is then written
+// once, when its answer comes, instead of written unsent first and changed by the answer. What
+// no answer reached becomes 'unsent' rows when the announcement ends or is found interrupted,
+// so Resume and every reader find them as before.
+namespace PendingAddresses {
+
+QString createStatement();
+
+// Keeps the addresses, in their order, for each of the endpoints.
+Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
+             const QList<AnnouncementLedger::Address> &addresses);
+
+// Writes an 'unsent' row for each kept address and endpoint that has no row yet, and lets the
+// kept addresses go. answers: how many final answers the rows must hold when every kept address
+// was answered at every endpoint; when they do, nothing is left to look for. Unknown (nullopt)
+// after a process died.
+Failure settle(const QSqlDatabase &database, qint64 announcement, std::optional<qint64> answers);
+
+} // namespace PendingAddresses
