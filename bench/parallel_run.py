@@ -1,53 +1,25 @@
 #!/usr/bin/env python3
 """Several pages at once against one at a time, over the same lists, on loopback only.
 
-Asyncio servers on 127.0.0.1 play every FFA page: a path under /hang/ takes the connection and
-the request and never answers, one under /slow/ answers after 200 ms, one under /wait/ after
-2 s, any other answers at once. One server process per core shares the listening socket, so
-that the pages, not one Python thread, keep up with the run (10,000 different sites would
-never be one thread either). Each page has a host name of its own below "localhost", which is
-this machine, so the rule of one request per host at a time never holds a run back here.
-`parallel_run` (built beside this script) makes the run and prints its figures.
+`page_server` (built beside `parallel_run`) plays every FFA page on 127.0.0.1 in one thread: a
+path under /hang/ takes the connection and the request and never answers, one under /slow/
+answers after 200 ms, one under /wait/ after 2 s, any other answers at once. It costs a small
+part of what the run costs per page, so that the figures are the run's, not the pages'. Each page
+has a host name of its own below "localhost", which is this machine, so the rule of one request
+per host at a time never holds a run back here. `parallel_run` makes the run and prints its
+figures.
 """
 import asyncio
-import multiprocessing
 import os
-import socket
+import subprocess
 import sys
 import tempfile
 
-ANSWER = b"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nok\n"
 SLOW_SECONDS = 0.2
 WAIT_SECONDS = 2.0
 HANG_TIMEOUT_MS = 100
 # For the lists where every page answers: far more than any answer takes.
 TIMEOUT_MS = 10000
-
-
-async def serve_page(reader, writer):
-    try:
-        head = await reader.readuntil(b"\r\n\r\n")
-        length = 0
-        for line in head.split(b"\r\n"):
-            if line.lower().startswith(b"content-length:"):
-                length = int(line.split(b":", 1)[1])
-        if length:
-            await reader.readexactly(length)
-        path = head.split(b" ", 2)[1]
-        if path.startswith(b"/hang/"):
-            # Until the client gives up and closes.
-            await reader.read()
-            return
-        if path.startswith(b"/slow/"):
-            await asyncio.sleep(SLOW_SECONDS)
-        if path.startswith(b"/wait/"):
-            await asyncio.sleep(WAIT_SECONDS)
-        writer.write(ANSWER)
-        await writer.drain()
-    except (asyncio.IncompleteReadError, ConnectionError):
-        pass
-    finally:
-        writer.close()
 
 
 def page_list(folder, name, port, count, kind_of):
@@ -58,14 +30,24 @@ def page_list(folder, name, port, count, kind_of):
     return path
 
 
+def cpu_ms(pid):
+    """A process's CPU so far, from /proc."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return 1000 * (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 async def measure(build, pages, connections, timeout_ms=TIMEOUT_MS, *extra):
     program = os.path.join(build, "bench", "parallel_run")
+    pages_before = cpu_ms(SERVER.pid)
     child = await asyncio.create_subprocess_exec(program, pages, str(connections), str(timeout_ms), *extra,
                                                  stdout=asyncio.subprocess.PIPE)
     out, _ = await child.communicate()
     if child.returncode != 0:
         raise RuntimeError(f"parallel_run ended with {child.returncode}")
-    return dict(field.split("=") for field in out.decode().split())
+    figures = dict(field.split("=") for field in out.decode().split())
+    figures["pages_cpu_ms"] = f"{cpu_ms(SERVER.pid) - pages_before:.0f}"
+    return figures
 
 
 def line(label, figures):
@@ -73,30 +55,17 @@ def line(label, figures):
     print(f"  {label:>6}: {shown}", flush=True)
 
 
-def serve_pages(listening):
-    async def serve():
-        server = await asyncio.start_server(serve_page, sock=listening)
-        async with server:
-            await server.serve_forever()
-    asyncio.run(serve())
+SERVER = None
 
 
-def start_servers():
-    listening = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listening.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listening.bind(("127.0.0.1", 0))
-    listening.listen(1024)
-    listening.setblocking(False)
-    context = multiprocessing.get_context("fork")
-    servers = [context.Process(target=serve_pages, args=(listening,), daemon=True)
-               for _ in range(os.cpu_count() or 1)]
-    for server in servers:
-        server.start()
-    return listening.getsockname()[1], servers
+def start_server(build):
+    global SERVER
+    SERVER = subprocess.Popen([os.path.join(build, "bench", "page_server")], stdout=subprocess.PIPE)
+    return int(SERVER.stdout.readline())
 
 
 async def main(build):
-    port, servers = start_servers()
+    port = start_server(build)
     with tempfile.TemporaryDirectory() as folder:
         print(f"1,000 pages, 30 % of them never answer (time-out {HANG_TIMEOUT_MS} ms):")
         dead = page_list(folder, "dead.txt", port, 1000, lambda page: "hang" if page % 10 < 3 else "ffa")
@@ -133,9 +102,8 @@ async def main(build):
         print("20,000 requests, N=16: open sockets, before the run and at most in the first and last tenth:")
         many_pages = page_list(folder, "many.txt", port, 20000, lambda page: "ffa")
         line("N=16", await measure(build, many_pages, 16, TIMEOUT_MS, "--count-sockets"))
-    for server in servers:
-        server.terminate()
-        server.join()
+    SERVER.terminate()
+    SERVER.wait()
 
 
 if __name__ == "__main__":
