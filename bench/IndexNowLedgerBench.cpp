@@ -2,7 +2,9 @@
 // 500,000 addresses against a ledger that already holds 5,000,000 address rows (ten earlier
 // announcements of the same pages), and recording an announcement of 500,000 addresses: the
 // same announcement sent to a loopback service in this process with and without the ledger,
-// and the time the writer thread needs after the last answer.
+// and the time the writer thread needs after the last answer. Twice: to a service that answers
+// at once, where nothing but the ledger's writing is left to wait for, and to one that takes
+// 100 ms for each request of 10,000 addresses, still quicker than a public one.
 #include "core/history/HistoryDatabase.h"
 #include "core/history/HistorySql.h"
 #include "core/indexnow/AnnouncementRecorder.h"
@@ -155,21 +157,25 @@ int main(int argc, char **argv)
                 static_cast<long long>(planned.value().send.size()),
                 static_cast<long long>(planned.value().skip.size()));
 
-    const Announced bare = announce(server, nullptr);
-    AnnouncementRecorder recorder(history);
-    const Announced recorded = announce(server, &recorder);
-    if (bare.answeredMs < 0 || recorded.answeredMs < 0)
-        return 1;
-    std::printf("announcement of %lld addresses to a loopback service: %lld ms without the ledger, %lld ms with it "
-                "(+%.1f %%; bound +5 %%); the ledger complete %lld ms after the start\n",
-                static_cast<long long>(Addresses), static_cast<long long>(bare.answeredMs),
-                static_cast<long long>(recorded.answeredMs),
-                100.0 * double(recorded.answeredMs - bare.answeredMs) / double(bare.answeredMs),
-                static_cast<long long>(recorded.doneMs));
-    std::printf("  CPU of the whole process until the last answer: %.0f ms without the ledger, %.0f ms with it "
-                "(+%.1f %%); until the ledger is complete %.0f ms (+%.1f %%)\n",
-                bare.answeredCpuMs, recorded.answeredCpuMs,
-                100.0 * (recorded.answeredCpuMs - bare.answeredCpuMs) / bare.answeredCpuMs, recorded.doneCpuMs,
-                100.0 * (recorded.doneCpuMs - bare.answeredCpuMs) / bare.answeredCpuMs);
+    for (const int delayMs : {0, 100}) {
+        if (delayMs > 0)
+            server.setFault("/indexnow", {.delay = std::chrono::milliseconds(delayMs)});
+        const Announced bare = announce(server, nullptr);
+        AnnouncementRecorder recorder(history);
+        const Announced recorded = announce(server, &recorder);
+        if (bare.answeredMs < 0 || recorded.answeredMs < 0)
+            return 1;
+        std::printf("announcement of %lld addresses to a loopback service answering after %d ms: %lld ms without "
+                    "the ledger, %lld ms with it (+%.1f %%); the ledger complete %lld ms after the start (+%.1f %% "
+                    "over the announcement without it; bound +5 %%)\n",
+                    static_cast<long long>(Addresses), delayMs, static_cast<long long>(bare.answeredMs),
+                    static_cast<long long>(recorded.answeredMs),
+                    100.0 * double(recorded.answeredMs - bare.answeredMs) / double(bare.answeredMs),
+                    static_cast<long long>(recorded.doneMs),
+                    100.0 * double(recorded.doneMs - bare.answeredMs) / double(bare.answeredMs));
+        std::printf("  CPU of the whole process until the last answer: %.0f ms without the ledger, %.0f ms with it; "
+                    "until the ledger is complete %.0f ms\n",
+                    bare.answeredCpuMs, recorded.answeredCpuMs, recorded.doneCpuMs);
+    }
     return 0;
 }

@@ -46,7 +46,7 @@ Failure finish(const QSqlDatabase &database)
             return refused;
         }
         // What it had still to send is left unsent, for Resume.
-        if (auto refused = PendingAddresses::settle(database, id, std::nullopt)) {
+        if (auto refused = PendingAddresses::settle(database, id, false)) {
             HistorySql::rollback(database);
             return refused;
         }

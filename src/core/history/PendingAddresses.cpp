@@ -12,17 +12,6 @@ namespace {
 // A part's text stays a few hundred kilobytes, written and read in one piece.
 constexpr qsizetype AddressesPerPart = 10'000;
 
-Result<qint64> count(const QSqlDatabase &database, const QString &sql, qint64 announcement)
-{
-    QSqlQuery query(database);
-    if (auto refused = HistorySql::prepare(query, sql))
-        return Result<qint64>::failure(*refused);
-    query.addBindValue(announcement);
-    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot count the addresses of an announcement")))
-        return Result<qint64>::failure(*refused);
-    return query.next() ? query.value(0).toLongLong() : 0;
-}
-
 Failure run(const QSqlDatabase &database, const QString &sql, qint64 announcement)
 {
     QSqlQuery query(database);
@@ -70,26 +59,10 @@ Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringLis
     return std::nullopt;
 }
 
-Failure settle(const QSqlDatabase &database, qint64 announcement, std::optional<qint64> answers)
+Failure settle(const QSqlDatabase &database, qint64 announcement, bool everyAddressAnswered)
 {
-    const auto parts = count(
-        database, QStringLiteral("SELECT count(*) FROM indexnow_pending WHERE announcement_id = ?"), announcement);
-    if (!parts)
-        return parts.error();
-    if (parts.value() == 0)
-        return std::nullopt;
-    bool answeredAll = false;
-    if (answers) {
-        const auto answered = count(database,
-                                    QStringLiteral("SELECT count(*) FROM indexnow_addresses WHERE announcement_id = ? "
-                                                   "AND state IN ('accepted', 'refused', 'failed')"),
-                                    announcement);
-        if (!answered)
-            return answered.error();
-        answeredAll = answered.value() == *answers;
-    }
     // An address listed twice keeps its first listing's lastmod, as when it was answered.
-    if (!answeredAll) {
+    if (!everyAddressAnswered) {
         if (auto refused = run(database, QStringLiteral(R"(INSERT OR IGNORE INTO indexnow_addresses
                 (announcement_id, endpoint, address, lastmod, state)
                 SELECT pending.announcement_id, service.value, listed.value ->> 0, listed.value ->> 1, 'unsent'

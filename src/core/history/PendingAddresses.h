@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // The addresses an IndexNow announcement still has to send, kept in indexnow_pending as a few
 // JSON texts instead of one row per address and service: each address's row is then written
 // once, when its answer comes, instead of written unsent first and changed by the answer. What
@@ -24,9 +22,8 @@ Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringLis
              const QList<AnnouncementLedger::Address> &addresses);
 
 // Writes an 'unsent' row for each kept address and endpoint that has no row yet, and lets the
-// kept addresses go. answers: how many final answers the rows must hold when every kept address
-// was answered at every endpoint; when they do, nothing is left to look for. Unknown (nullopt)
-// after a process died.
-Failure settle(const QSqlDatabase &database, qint64 announcement, std::optional<qint64> answers);
+// kept addresses go. everyAddressAnswered: the caller knows that an answer reached every kept
+// address at every endpoint, so there is nothing to look for.
+Failure settle(const QSqlDatabase &database, qint64 announcement, bool everyAddressAnswered);
 
 } // namespace PendingAddresses

@@ -27,6 +27,7 @@ Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const
         toSend->lastmods.reserve(addresses.size());
         for (auto address = addresses.crbegin(); address != addresses.crend(); ++address)
             toSend->lastmods.insert(address->address, address->lastmod);
+        toSend->listedOnce = toSend->lastmods.size() == addresses.size();
         toSend->answers = qint64(toSend->lastmods.size()) * endpoints.size();
         if (auto refused = AnnouncementLedger::addAddresses(database, id, endpoints, skipped, true))
             return refused;
@@ -68,6 +69,8 @@ void AnnouncementRecorder::record(const IndexNowBatchOutcome &outcome)
     attempt.final = outcome.isFinal();
     attempt.accepted = outcome.accepted();
     m_writer.post([id = m_id, attempt, toSend = m_toSend](const QSqlDatabase &database) {
+        if (toSend && attempt.final)
+            toSend->finalAnswers += attempt.addresses;
         return AnnouncementLedger::recordAttempt(database, id, attempt, toSend ? toSend->lastmods : Lastmods());
     });
 }
@@ -79,7 +82,10 @@ void AnnouncementRecorder::end(RunOutcome outcome)
     m_writer.post([id = m_id, outcome, toSend = m_toSend](const QSqlDatabase &database) -> Failure {
         if (auto refused = AnnouncementLedger::end(database, id, outcome))
             return refused;
-        return PendingAddresses::settle(database, id, toSend ? std::optional(toSend->answers) : std::nullopt);
+        // Counted, not looked up: with each address in one request per endpoint, a final answer
+        // to every request reached them all.
+        const bool everyAddressAnswered = toSend && toSend->listedOnce && toSend->finalAnswers == toSend->answers;
+        return PendingAddresses::settle(database, id, everyAddressAnswered);
     });
 }
 

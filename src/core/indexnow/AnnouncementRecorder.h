@@ -44,8 +44,12 @@ private:
     struct ToSend {
         // The first listing's lastmod of each address.
         Lastmods lastmods;
-        // The final answers there are when every address was answered at every endpoint.
+        // No address is listed twice, so that each is in one request to each endpoint.
+        bool listedOnce = false;
+        // The final answers there are when every address was answered at every endpoint, and
+        // those that came.
         qint64 answers = 0;
+        qint64 finalAnswers = 0;
     };
 
     HistoryWriter m_writer;

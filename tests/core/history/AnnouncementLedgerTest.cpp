@@ -312,10 +312,10 @@ TEST_F(AnnouncementLedgerTest, PendingAddressesBecomeRowsAsTheyWentIn)
         writer.post([id, made, lastmods](const QSqlDatabase &database) {
             return AnnouncementLedger::recordAttempt(database, id, made, lastmods);
         });
-        writer.post([id, total = qint64(listed.size())](const QSqlDatabase &database) -> Failure {
+        writer.post([id](const QSqlDatabase &database) -> Failure {
             if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
                 return refused;
-            return PendingAddresses::settle(database, id, total);
+            return PendingAddresses::settle(database, id, false);
         });
         ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
         EXPECT_FALSE(writer.takeReports().failure);
