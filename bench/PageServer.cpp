@@ -1,8 +1,8 @@
 // Plays every FFA page for parallel_run.py on 127.0.0.1, in one thread around epoll, so that the
 // pages cost little CPU next to the run being measured. A path under /hang/ takes the connection
-// and the request and never answers, one under /slow/ answers after 200 ms, one under /wait/
-// after 2 s, any other at once; every answer closes its connection. Prints its port and serves
-// until it is ended.
+// and the request and never answers, one under /near/ answers after 2 ms, as a host on a near
+// network, one under /slow/ after 200 ms, one under /wait/ after 2 s, any other at once; every answer closes its
+// connection. Prints its port and serves until it is ended.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -62,6 +62,8 @@ std::optional<std::chrono::milliseconds> delayFor(std::string_view path)
 {
     if (path.starts_with("/hang/"))
         return std::nullopt;
+    if (path.starts_with("/near/"))
+        return std::chrono::milliseconds(2);
     if (path.starts_with("/slow/"))
         return std::chrono::milliseconds(200);
     if (path.starts_with("/wait/"))

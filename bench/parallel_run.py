@@ -2,8 +2,8 @@
 """Several pages at once against one at a time, over the same lists, on loopback only.
 
 `page_server` (built beside `parallel_run`) plays every FFA page on 127.0.0.1 in one thread: a
-path under /hang/ takes the connection and the request and never answers, one under /slow/
-answers after 200 ms, one under /wait/ after 2 s, any other answers at once. It costs a small
+path under /hang/ takes the connection and the request and never answers, one under /near/
+answers after 2 ms, one under /slow/ after 200 ms, one under /wait/ after 2 s, any other answers at once. It costs a small
 part of what the run costs per page, so that the figures are the run's, not the pages'. Each page
 has a host name of its own below "localhost", which is this machine, so the rule of one request
 per host at a time never holds a run back here. `parallel_run` makes the run and prints its
@@ -83,6 +83,16 @@ async def main(build):
         line("N=16", many)
         print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}, "
               f"CPU N=16 / N=1: {float(many['cpu_ms']) / float(one['cpu_ms']):.2f}")
+
+        # On loopback a page that answers at once leaves nothing to wait for: both runs are the
+        # run's own CPU. Hosts a few milliseconds away show what several at once are for.
+        print("10,000 distinct hosts, each answering after 2 ms:")
+        near = page_list(folder, "near.txt", port, 10000, lambda page: "near")
+        one = await measure(build, near, 1)
+        many = await measure(build, near, 16)
+        line("N=1", one)
+        line("N=16", many)
+        print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}")
 
         print(f"640 pages that each take {int(SLOW_SECONDS * 1000)} ms, N=64 (320 requests a second of work):")
         slow = page_list(folder, "slow.txt", port, 640, lambda page: "slow")
