@@ -9,7 +9,6 @@ has a host name of its own below "localhost", which is this machine, so the rule
 per host at a time never holds a run back here. `parallel_run` makes the run and prints its
 figures.
 """
-import asyncio
 import os
 import subprocess
 import sys
@@ -37,15 +36,13 @@ def cpu_ms(pid):
     return 1000 * (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-async def measure(build, pages, connections, timeout_ms=TIMEOUT_MS, *extra):
+def measure(build, pages, connections, timeout_ms=TIMEOUT_MS, *extra):
     program = os.path.join(build, "bench", "parallel_run")
     pages_before = cpu_ms(SERVER.pid)
-    child = await asyncio.create_subprocess_exec(program, pages, str(connections), str(timeout_ms), *extra,
-                                                 stdout=asyncio.subprocess.PIPE)
-    out, _ = await child.communicate()
+    child = subprocess.run([program, pages, str(connections), str(timeout_ms), *extra], stdout=subprocess.PIPE)
     if child.returncode != 0:
         raise RuntimeError(f"parallel_run ended with {child.returncode}")
-    figures = dict(field.split("=") for field in out.decode().split())
+    figures = dict(field.split("=") for field in child.stdout.decode().split())
     figures["pages_cpu_ms"] = f"{cpu_ms(SERVER.pid) - pages_before:.0f}"
     return figures
 
@@ -64,21 +61,21 @@ def start_server(build):
     return int(SERVER.stdout.readline())
 
 
-async def main(build):
+def main(build):
     port = start_server(build)
     with tempfile.TemporaryDirectory() as folder:
         print(f"1,000 pages, 30 % of them never answer (time-out {HANG_TIMEOUT_MS} ms):")
         dead = page_list(folder, "dead.txt", port, 1000, lambda page: "hang" if page % 10 < 3 else "ffa")
-        one = await measure(build, dead, 1, HANG_TIMEOUT_MS)
-        many = await measure(build, dead, 64, HANG_TIMEOUT_MS)
+        one = measure(build, dead, 1, HANG_TIMEOUT_MS)
+        many = measure(build, dead, 64, HANG_TIMEOUT_MS)
         line("N=1", one)
         line("N=64", many)
         print(f"  wall time N=1 / N=64: {float(one['wall_ms']) / float(many['wall_ms']):.1f}x")
 
         print("10,000 distinct hosts, all answering at once:")
         live = page_list(folder, "live.txt", port, 10000, lambda page: "ffa")
-        one = await measure(build, live, 1)
-        many = await measure(build, live, 16)
+        one = measure(build, live, 1)
+        many = measure(build, live, 16)
         line("N=1", one)
         line("N=16", many)
         print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}, "
@@ -88,15 +85,15 @@ async def main(build):
         # run's own CPU. Hosts a few milliseconds away show what several at once are for.
         print("10,000 distinct hosts, each answering after 2 ms:")
         near = page_list(folder, "near.txt", port, 10000, lambda page: "near")
-        one = await measure(build, near, 1)
-        many = await measure(build, near, 16)
+        one = measure(build, near, 1)
+        many = measure(build, near, 16)
         line("N=1", one)
         line("N=16", many)
         print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}")
 
         print(f"640 pages that each take {int(SLOW_SECONDS * 1000)} ms, N=64 (320 requests a second of work):")
         slow = page_list(folder, "slow.txt", port, 640, lambda page: "slow")
-        waiting = await measure(build, slow, 64)
+        waiting = measure(build, slow, 64)
         line("N=64", waiting)
         print(f"  CPU share of one core: {100 * float(waiting['cpu_ms']) / float(waiting['wall_ms']):.2f} %, "
               f"{1000 * float(waiting['cpu_ms']) / 640:.0f} us of CPU per page")
@@ -104,17 +101,17 @@ async def main(build):
         print(f"64 pages that each take {int(WAIT_SECONDS * 1000)} ms, N=64: only waiting, between the "
               "last request sent and the first answer:")
         waits = page_list(folder, "wait.txt", port, 64, lambda page: "wait")
-        quiet = await measure(build, waits, 64)
+        quiet = measure(build, waits, 64)
         line("N=64", quiet)
         print(f"  CPU share of one core while all wait: "
               f"{100 * float(quiet['quiet_cpu_ms']) / float(quiet['quiet_ms']):.3f} %")
 
         print("20,000 requests, N=16: open sockets, before the run and at most in the first and last tenth:")
         many_pages = page_list(folder, "many.txt", port, 20000, lambda page: "ffa")
-        line("N=16", await measure(build, many_pages, 16, TIMEOUT_MS, "--count-sockets"))
+        line("N=16", measure(build, many_pages, 16, TIMEOUT_MS, "--count-sockets"))
     SERVER.terminate()
     SERVER.wait()
 
 
 if __name__ == "__main__":
-    asyncio.run(main(sys.argv[1] if len(sys.argv) > 1 else "build-bench"))
+    main(sys.argv[1] if len(sys.argv) > 1 else "build-bench")
