@@ -4,27 +4,55 @@
 #include "core/history/RunLedger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
 
 namespace {
 
+// How a turn of posted jobs ended.
+enum class JobTurnEnd {
+    // Every job is written, in a short transaction.
+    Done,
+    // The transaction took its whole time; the jobs left, if any, are still in the list.
+    TimeUp,
+    // Another writer held the file for the whole busy time-out; every job is still in the list.
+    CrowdedOut,
+    // The reason is in failure; the jobs are dropped.
+    Failed,
+};
+
 // The jobs waiting together in one transaction: a second's answers of an announcement cost one
-// sync of the disk, not one each.
-Failure runJobs(const QSqlDatabase &database, const QList<HistoryWriter::Job> &jobs)
+// sync of the disk, not one each. The transaction holds off every other writer, so it takes
+// jobs only until JobTurn has passed.
+JobTurnEnd runJobs(const QSqlDatabase &database, QList<HistoryWriter::Job> &jobs, Failure &failure)
 {
     if (jobs.isEmpty())
-        return std::nullopt;
-    if (auto refused = HistorySql::beginWrite(database))
-        return refused;
-    for (const HistoryWriter::Job &job : jobs) {
-        if (auto refused = job(database)) {
-            HistorySql::rollback(database);
-            return refused;
-        }
+        return JobTurnEnd::Done;
+    const auto fail = [&](Failure refused) {
+        failure = std::move(refused);
+        jobs.clear();
+        return JobTurnEnd::Failed;
+    };
+    bool busy = false;
+    if (auto refused = HistorySql::beginWrite(database, &busy)) {
+        failure = std::move(refused);
+        return busy ? JobTurnEnd::CrowdedOut : fail(std::move(failure));
     }
-    return HistorySql::commit(database);
+    const auto turnEnds = std::chrono::steady_clock::now() + HistoryWriter::JobTurn;
+    qsizetype done = 0;
+    while (done < jobs.size() && (done == 0 || std::chrono::steady_clock::now() < turnEnds)) {
+        if (auto refused = jobs.at(done)(database)) {
+            HistorySql::rollback(database);
+            return fail(std::move(refused));
+        }
+        ++done;
+    }
+    if (auto refused = HistorySql::commit(database))
+        return fail(std::move(refused));
+    jobs.remove(0, done);
+    return std::chrono::steady_clock::now() < turnEnds ? JobTurnEnd::Done : JobTurnEnd::TimeUp;
 }
 
 } // namespace
@@ -212,10 +240,13 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
     qint64 markWritten = 0;
     qint64 rowsWritten = 0;
     int busyWrites = 0;
+    // Turns in a row in which another writer held the file too long for the posted jobs.
+    int busyJobTurns = 0;
     // The run's end, or the recorder's: no other turn will come for a busy write.
     bool last = false;
     std::optional<RunOutcome> ending;
-    // Rows were left after a full transaction: another writer gets a turn before the next.
+    // Rows or jobs were left after a full transaction, or jobs took their whole turn: another
+    // writer gets a turn before the next.
     bool lagging = false;
     std::unique_lock lock(shared->mutex);
     for (;;) {
@@ -231,7 +262,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
             ending = std::exchange(shared->ending, std::nullopt);
         const auto searchEngines = std::exchange(shared->searchEngines, std::nullopt);
         const auto indexNow = std::exchange(shared->indexNow, std::nullopt);
-        const QList<Job> jobs = std::exchange(shared->jobs, {});
+        QList<Job> jobs = std::exchange(shared->jobs, {});
         last = last || ending || shared->stopping;
         const int maxBusyWrites = shared->maxBusyWrites;
         shared->working = true;
@@ -245,6 +276,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
         if (!ledger) {
             for (const QList<TargetRecord> &batch : batches)
                 settled += batch.size();
+            jobs.clear();
         } else {
             for (QList<TargetRecord> &batch : batches) {
                 if (troubled) {
@@ -310,11 +342,31 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
                     refused && !failure)
                     failure = std::move(refused);
             }
-            if (auto refused = runJobs(ledger->database().connection(), jobs); refused && !failure)
-                failure = std::move(refused);
+            Failure jobFailure;
+            switch (runJobs(ledger->database().connection(), jobs, jobFailure)) {
+            case JobTurnEnd::Done: busyJobTurns = 0; break;
+            case JobTurnEnd::TimeUp:
+                // Another writer may be waiting: it gets the pause before the next turn.
+                busyJobTurns = 0;
+                lagging = true;
+                break;
+            case JobTurnEnd::CrowdedOut:
+                if (++busyJobTurns < MaxBusyJobTurns) {
+                    lagging = true;
+                    break;
+                }
+                jobs.clear();
+                [[fallthrough]];
+            case JobTurnEnd::Failed:
+                if (!failure)
+                    failure = std::move(jobFailure);
+                break;
+            }
         }
 
         lock.lock();
+        if (!jobs.isEmpty())
+            shared->jobs = jobs + std::exchange(shared->jobs, {});
         shared->working = lagging;
         shared->backlog -= settled;
         if (!failure)

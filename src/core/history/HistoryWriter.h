@@ -54,6 +54,11 @@ public:
     // SQLite's busy handler sleeps, so that the other writer's next try finds the file free.
     static constexpr qsizetype MaxRowsPerWrite = 10000;
     static constexpr std::chrono::milliseconds TurnPause{120};
+    // Posted jobs (an announcement's answers) that wait together go in transactions of about
+    // this long, the last job's time added, with the pause after each. Jobs that another writer
+    // keeps out for the busy time-out are tried again at later turns, up to this many in all.
+    static constexpr std::chrono::milliseconds JobTurn{500};
+    static constexpr int MaxBusyJobTurns = 5;
     // Rows a run may hand over ahead of the writer (several seconds of a loopback run) before
     // write waits for it, and how long it waits at most.
     static constexpr qsizetype MaxBacklog = 5 * MaxRowsPerWrite;

@@ -1,7 +1,10 @@
 #include "support/HistoryFixture.h"
 #include "support/PlainSql.h"
 
+#include "core/history/AnnouncementLedger.h"
+#include "core/history/HistoryDatabase.h"
 #include "core/history/HistoryTime.h"
+#include "core/history/HistoryWriter.h"
 #include "core/history/RunHistory.h"
 #include "core/history/RunLedger.h"
 #include "core/history/RunRecorder.h"
@@ -9,7 +12,9 @@
 
 #include <QProcess>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -192,6 +197,40 @@ TEST_F(HistoryProcessesTest, TwoConnectionsInOneProcessInterleave)
     ASSERT_EQ(runs->size(), 2);
     EXPECT_EQ(runs->at(0).refused, 100);
     EXPECT_EQ(runs->at(1).accepted, 100);
+}
+
+// An announcement whose answers pile up (a slow disk, a quick service) writes them in turns,
+// with a pause between, so another writer (another announcement, another process) never waits
+// past its busy time-out and loses what it had to record.
+TEST_F(HistoryProcessesTest, AWriterWithABacklogOfJobsLetsAnotherWriterIn)
+{
+    HistoryWriter busy(historyPath(), [] {});
+    AnnouncementStart start;
+    start.addresses = 1;
+    const auto opening = [&start](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, start); };
+    ASSERT_TRUE(busy.begin(opening));
+    // Together far longer than the other writer's busy time-out.
+    const auto slowJob = [](const QSqlDatabase &) -> Failure {
+        std::this_thread::sleep_for(std::chrono::milliseconds(HistoryDatabase::BusyTimeoutMs / 5));
+        return std::nullopt;
+    };
+    for (int job = 0; job < 8; ++job)
+        busy.post(slowJob);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    HistoryWriter other(historyPath(), [] {});
+    const auto begun = other.begin(opening);
+    ASSERT_TRUE(begun) << begun.error().toStdString();
+    other.post([id = begun.value()](const QSqlDatabase &database) {
+        return AnnouncementLedger::end(database, id, RunOutcome::Completed);
+    });
+    ASSERT_TRUE(other.waitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_FALSE(other.takeReports().failure);
+    ASSERT_TRUE(busy.waitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_FALSE(busy.takeReports().failure);
+    EXPECT_EQ(PlainSql(historyPath())
+                  .value(QStringLiteral("SELECT outcome FROM indexnow_announcements WHERE id = ?"), {begun.value()}),
+              "completed");
 }
 
 } // namespace
