@@ -52,6 +52,18 @@ def line(label, figures):
     print(f"  {label:>6}: {shown}", flush=True)
 
 
+def compare_hosts(build, folder, port, title, kind):
+    """10,000 pages of one kind, each a host of its own: one at a time against 16 at once."""
+    print(title)
+    pages = page_list(folder, f"{kind}.txt", port, 10000, lambda page: kind)
+    one = measure(build, pages, 1)
+    many = measure(build, pages, 16)
+    line("N=1", one)
+    line("N=16", many)
+    print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}, "
+          f"CPU N=16 / N=1: {float(many['cpu_ms']) / float(one['cpu_ms']):.2f}")
+
+
 SERVER = None
 
 
@@ -72,24 +84,10 @@ def main(build):
         line("N=64", many)
         print(f"  wall time N=1 / N=64: {float(one['wall_ms']) / float(many['wall_ms']):.1f}x")
 
-        print("10,000 distinct hosts, all answering at once:")
-        live = page_list(folder, "live.txt", port, 10000, lambda page: "ffa")
-        one = measure(build, live, 1)
-        many = measure(build, live, 16)
-        line("N=1", one)
-        line("N=16", many)
-        print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}, "
-              f"CPU N=16 / N=1: {float(many['cpu_ms']) / float(one['cpu_ms']):.2f}")
-
+        compare_hosts(build, folder, port, "10,000 distinct hosts, all answering at once:", "ffa")
         # On loopback a page that answers at once leaves nothing to wait for: both runs are the
         # run's own CPU. Hosts a few milliseconds away show what several at once are for.
-        print("10,000 distinct hosts, each answering after 2 ms:")
-        near = page_list(folder, "near.txt", port, 10000, lambda page: "near")
-        one = measure(build, near, 1)
-        many = measure(build, near, 16)
-        line("N=1", one)
-        line("N=16", many)
-        print(f"  wall N=16 / N=1: {float(many['wall_ms']) / float(one['wall_ms']):.2f}")
+        compare_hosts(build, folder, port, "10,000 distinct hosts, each answering after 2 ms:", "near")
 
         print(f"640 pages that each take {int(SLOW_SECONDS * 1000)} ms, N=64 (320 requests a second of work):")
         slow = page_list(folder, "slow.txt", port, 640, lambda page: "slow")
