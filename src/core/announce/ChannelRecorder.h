@@ -4,6 +4,7 @@
 #include "core/base/Result.h"
 #include "core/history/AnnouncementRecords.h"
 #include "core/history/HistoryWriter.h"
+#include "core/indexnow/AnnouncementRecorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@
 // Keeps a ping of the update services or a publish to a feed's hubs in the history's
 // announcement ledger, as IndexNow announcements are kept: the announcement (its channel
 // 'ping' or 'websub'), one address (the site's, or the feed's) for every service, each
-// attempt's answer and the outcome. The writes go to the history's writer thread.
+// attempt's answer and the outcome, through the recorder IndexNow uses.
 class ChannelRecorder
 {
 public:
@@ -27,10 +28,9 @@ public:
     // Waits a bounded time for every write; the first reason a write failed, if one did.
     Failure finish(std::chrono::milliseconds bound = HistoryWriter::LastWriteWait);
 
-    qint64 id() const { return m_id; }
+    qint64 id() const { return m_recorder.id(); }
 
 private:
-    HistoryWriter m_writer;
+    AnnouncementRecorder m_recorder;
     QString m_address;
-    qint64 m_id = 0;
 };

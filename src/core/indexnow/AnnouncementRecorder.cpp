@@ -68,6 +68,13 @@ void AnnouncementRecorder::record(const IndexNowBatchOutcome &outcome)
     attempt.totalMs = outcome.totalMs;
     attempt.final = outcome.isFinal();
     attempt.accepted = outcome.accepted();
+    record(attempt);
+}
+
+void AnnouncementRecorder::record(const AnnouncementAttempt &attempt)
+{
+    if (m_id == 0)
+        return;
     m_writer.post([id = m_id, attempt, toSend = m_toSend](const QSqlDatabase &database) {
         if (toSend && attempt.final)
             toSend->finalAnswers += attempt.addresses;

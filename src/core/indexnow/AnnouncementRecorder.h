@@ -32,6 +32,8 @@ public:
     // Takes up an earlier announcement again, to send what it left unsent.
     Failure resume(qint64 announcement);
     void record(const IndexNowBatchOutcome &outcome);
+    // An answer of another channel's service, already in the ledger's terms.
+    void record(const AnnouncementAttempt &attempt);
     void end(RunOutcome outcome);
     // Waits a bounded time for every write; the first reason a write failed, if one did.
     Failure finish(std::chrono::milliseconds bound = HistoryWriter::LastWriteWait);
