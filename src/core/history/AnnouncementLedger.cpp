@@ -50,16 +50,15 @@ Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &star
     return insert.lastInsertId().toLongLong();
 }
 
-Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
-                     const QList<Address> &addresses, bool skipped)
+Failure addSkipped(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
+                   const QList<Address> &addresses)
 {
     // An address listed twice is announced, and kept, once.
     QSqlQuery insert(database);
     if (auto refused = HistorySql::prepare(insert, QStringLiteral(R"(INSERT OR IGNORE INTO indexnow_addresses
             (announcement_id, endpoint, address, lastmod, state)
-            SELECT ?, ?, value ->> 0, value ->> 1, ? FROM json_each(CAST(? AS TEXT)))")))
+            SELECT ?, ?, value ->> 0, value ->> 1, 'skipped' FROM json_each(CAST(? AS TEXT)))")))
         return refused;
-    const QString state = skipped ? QStringLiteral("skipped") : QStringLiteral("unsent");
     // In the order of the table's key, each row lands next to the one before instead of
     // anywhere in the announcement's part of the file; stable, so a repeated address keeps
     // its first listing.
@@ -75,8 +74,7 @@ Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QS
                 rows.addPair(addresses.at(order[index]).address, addresses.at(order[index]).lastmod);
             insert.bindValue(0, announcement);
             insert.bindValue(1, endpoint);
-            insert.bindValue(2, state);
-            insert.bindValue(3, rows.take());
+            insert.bindValue(2, rows.take());
             if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the announced addresses")))
                 return refused;
         }

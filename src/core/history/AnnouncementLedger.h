@@ -25,10 +25,10 @@ struct Address {
 
 // The new announcement's id; it stays 'running', owned by this process, until end.
 Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &start);
-// One row per address and endpoint, 'unsent' until an answer comes, or 'skipped'.
-// (An IndexNow announcement keeps its addresses to send in PendingAddresses instead.)
-Failure addAddresses(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
-                     const QList<Address> &addresses, bool skipped);
+// One 'skipped' row per address and endpoint: the addresses "only new and changed pages" left
+// out. (Those to send wait in PendingAddresses until their answers come.)
+Failure addSkipped(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
+                   const QList<Address> &addresses);
 // The attempt's row, and for its addresses at that endpoint one more attempt and the answer;
 // the final answer also gives their state. lastmods: the sitemap's lastmod of addresses that
 // have no row yet.

@@ -29,7 +29,7 @@ Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const
             toSend->lastmods.insert(address->address, address->lastmod);
         toSend->listedOnce = toSend->lastmods.size() == addresses.size();
         toSend->answers = qint64(toSend->lastmods.size()) * endpoints.size();
-        if (auto refused = AnnouncementLedger::addAddresses(database, id, endpoints, skipped, true))
+        if (auto refused = AnnouncementLedger::addSkipped(database, id, endpoints, skipped))
             return refused;
         return PendingAddresses::keep(database, id, endpoints, addresses);
     });

@@ -164,17 +164,21 @@ TEST_F(AnnouncementLedgerTest, TheWriterThreadRecordsAnAnnouncementAndItsUnsentA
             [&start](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, start); });
         ASSERT_TRUE(begun) << begun.error().toStdString();
         const qint64 id = begun.value();
-        writer.post([id](const QSqlDatabase &database) {
-            return AnnouncementLedger::addAddresses(database, id, {First, Second},
-                                                    {{Pages[0], QStringLiteral("2026-01-01")}, {Pages[1], {}}}, false);
+        const QList<AnnouncementLedger::Address> listed{{Pages[0], QStringLiteral("2026-01-01")}, {Pages[1], {}}};
+        const QHash<QString, QString> lastmods{{Pages[0], QStringLiteral("2026-01-01")}};
+        writer.post([id, listed](const QSqlDatabase &database) {
+            return PendingAddresses::keep(database, id, {First, Second}, listed);
         });
         for (const AnnouncementAttempt &made :
              {attempt(First, Pages, 500, false), attempt(First, Pages, 202, true), attempt(Second, Pages, 429, false)})
-            writer.post([id, made](const QSqlDatabase &database) {
-                return AnnouncementLedger::recordAttempt(database, id, made);
+            writer.post([id, made, lastmods](const QSqlDatabase &database) {
+                return AnnouncementLedger::recordAttempt(database, id, made, lastmods);
             });
-        writer.post(
-            [id](const QSqlDatabase &database) { return AnnouncementLedger::end(database, id, RunOutcome::Stopped); });
+        writer.post([id](const QSqlDatabase &database) -> Failure {
+            if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
+                return refused;
+            return PendingAddresses::settle(database, id, false);
+        });
         ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
         EXPECT_FALSE(writer.takeReports().failure);
     }
