@@ -16,9 +16,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -73,6 +75,8 @@ struct Announced {
     // Until the ledger holds everything.
     qint64 doneMs = -1;
     double doneCpuMs = 0;
+    // The longest gap in the event loop while the ledger's last rows went in.
+    qint64 longestStallMs = 0;
 };
 
 // Sends the addresses to the sandbox, with or without a recorder.
@@ -114,7 +118,25 @@ Announced announce(const SandboxServer &server, AnnouncementRecorder *recorder)
     figures.answeredCpuMs = cpuMs() - cpuStart;
     if (recorder) {
         recorder->end(RunOutcome::Completed);
-        if (recorder->finish(std::chrono::minutes(10)))
+        // The window's thread waits so: its events go on. A ticker every 10 ms shows the
+        // longest time the thread could not draw.
+        Failure failure;
+        QEventLoop settled;
+        recorder->finishLater(
+            [&](Failure recordFailure) {
+                failure = std::move(recordFailure);
+                settled.quit();
+            },
+            std::chrono::minutes(10));
+        QTimer ticker;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            figures.longestStallMs = std::max(figures.longestStallMs, sinceTick.restart());
+        });
+        ticker.start(10);
+        settled.exec();
+        if (failure)
             return {};
     }
     figures.doneMs = clock.elapsed();
@@ -174,8 +196,10 @@ int main(int argc, char **argv)
                     static_cast<long long>(recorded.doneMs),
                     100.0 * double(recorded.doneMs - bare.answeredMs) / double(bare.answeredMs));
         std::printf("  CPU of the whole process until the last answer: %.0f ms without the ledger, %.0f ms with it; "
-                    "until the ledger is complete %.0f ms\n",
-                    bare.answeredCpuMs, recorded.answeredCpuMs, recorded.doneCpuMs);
+                    "until the ledger is complete %.0f ms. Longest stall of the announcing thread's events while "
+                    "the ledger was completed: %lld ms\n",
+                    bare.answeredCpuMs, recorded.answeredCpuMs, recorded.doneCpuMs,
+                    static_cast<long long>(recorded.longestStallMs));
     }
     return 0;
 }

@@ -88,6 +88,8 @@ struct HistoryWriter::Shared {
     std::optional<Answer> indexNow;
     QList<Job> jobs;
     bool stopping = false;
+    // reportWhenIdle was called and Reports::idle is not set yet.
+    bool idleWanted = false;
 
     // Rows handed over and neither written nor given up.
     qsizetype backlog = 0;
@@ -97,6 +99,16 @@ struct HistoryWriter::Shared {
     bool hasWork() const
     {
         return !batches.isEmpty() || writeAsked || ending || searchEngines || indexNow || !jobs.isEmpty();
+    }
+    bool idle() const { return finished || (!hasWork() && !working); }
+    // Under the mutex: sets Reports::idle when it was asked for and is now so.
+    bool reportIdle()
+    {
+        if (!idleWanted || !idle())
+            return false;
+        idleWanted = false;
+        reports.idle = true;
+        return true;
     }
 };
 
@@ -191,8 +203,15 @@ void HistoryWriter::recordIndexNow(std::optional<int> httpStatus, const QString 
 bool HistoryWriter::waitUntilIdle(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(m_shared->mutex);
-    return m_shared->progress.wait_for(
-        lock, bound, [this] { return m_shared->finished || (!m_shared->hasWork() && !m_shared->working); });
+    return m_shared->progress.wait_for(lock, bound, [this] { return m_shared->idle(); });
+}
+
+void HistoryWriter::reportWhenIdle()
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->idleWanted = true;
+    if (m_shared->reportIdle() && m_shared->reportsWaiting)
+        m_shared->reportsWaiting();
 }
 
 HistoryWriter::Reports HistoryWriter::takeReports()
@@ -202,6 +221,7 @@ HistoryWriter::Reports HistoryWriter::takeReports()
     std::swap(taken.written, m_shared->reports.written);
     std::swap(taken.failure, m_shared->reports.failure);
     std::swap(taken.unrecorded, m_shared->reports.unrecorded);
+    std::swap(taken.idle, m_shared->reports.idle);
     return taken;
 }
 
@@ -377,7 +397,8 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
             shared->reports.failure = std::move(failure);
         if (unrecorded)
             shared->reports.unrecorded = unrecorded;
-        if ((written || failure || unrecorded) && shared->reportsWaiting)
+        const bool idle = shared->reportIdle();
+        if ((written || failure || unrecorded || idle) && shared->reportsWaiting)
             shared->reportsWaiting();
         shared->progress.notify_all();
     }
@@ -385,5 +406,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
     ledger.reset();
     lock.lock();
     shared->finished = true;
+    if (shared->reportIdle() && shared->reportsWaiting)
+        shared->reportsWaiting();
     shared->progress.notify_all();
 }

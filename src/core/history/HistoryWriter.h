@@ -41,6 +41,9 @@ public:
         // Set at the run's end when the history still lacks rows of the run: how many. The
         // run's row says so too when the history took that much.
         std::optional<qint64> unrecorded;
+        // Set once after reportWhenIdle, when everything handed over until then was written or
+        // given up.
+        bool idle = false;
     };
 
     // How long the recorder's thread waits at a run's end for the writer's next commit. SQLite's
@@ -94,6 +97,9 @@ public:
 
     // Waits until everything handed over was written or given up; false when the time ran out.
     bool waitUntilIdle(std::chrono::milliseconds bound);
+    // The same without waiting: Reports::idle comes through reportsWaiting once it is so (at
+    // once, from this thread, when it already is).
+    void reportWhenIdle();
     Reports takeReports();
 
 private:

@@ -5,8 +5,12 @@
 #include <utility>
 
 AnnouncementRecorder::AnnouncementRecorder(const QString &historyPath)
-    : m_writer(historyPath, [] {})
+    : m_writer(historyPath,
+               [this] { QMetaObject::invokeMethod(&m_reportsReceiver, [this] { onReports(); }, Qt::QueuedConnection); })
 {
+    m_settleBound.setSingleShot(true);
+    QObject::connect(&m_settleBound, &QTimer::timeout, &m_reportsReceiver,
+                     [this] { settle(QStringLiteral("The run history did not finish writing in time.")); });
 }
 
 Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const QStringList &endpoints,
@@ -100,5 +104,31 @@ Failure AnnouncementRecorder::finish(std::chrono::milliseconds bound)
 {
     if (!m_writer.waitUntilIdle(bound))
         return QStringLiteral("The run history did not finish writing in time.");
-    return m_writer.takeReports().failure;
+    const Failure failure = m_writer.takeReports().failure;
+    return m_writeFailure ? m_writeFailure : failure;
+}
+
+void AnnouncementRecorder::finishLater(std::function<void(Failure)> settled, std::chrono::milliseconds bound)
+{
+    m_settled = std::move(settled);
+    m_settleBound.start(bound);
+    m_writer.reportWhenIdle();
+}
+
+void AnnouncementRecorder::onReports()
+{
+    HistoryWriter::Reports reports = m_writer.takeReports();
+    if (reports.failure && !m_writeFailure)
+        m_writeFailure = std::move(reports.failure);
+    if (reports.idle)
+        settle(m_writeFailure);
+}
+
+void AnnouncementRecorder::settle(Failure failure)
+{
+    if (!m_settled)
+        return;
+    m_settleBound.stop();
+    // Last: the caller may end the recorder here.
+    std::exchange(m_settled, {})(std::move(failure));
 }

@@ -10,10 +10,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // Keeps an IndexNow announcement in the history's ledger: its row at the start, every address
@@ -37,6 +40,11 @@ public:
     void end(RunOutcome outcome);
     // Waits a bounded time for every write; the first reason a write failed, if one did.
     Failure finish(std::chrono::milliseconds bound = HistoryWriter::LastWriteWait);
+    // The same without waiting, for a thread that must stay responsive while half a million
+    // rows go in: settled is called from this thread's event loop once every write was made or
+    // given up, or the bound ran out. The recorder may be destroyed in settled.
+    void finishLater(std::function<void(Failure)> settled,
+                     std::chrono::milliseconds bound = HistoryWriter::LastWriteWait);
 
     qint64 id() const { return m_id; }
 
@@ -54,7 +62,16 @@ private:
         qint64 finalAnswers = 0;
     };
 
+    void onReports();
+    void settle(Failure failure);
+
+    // The writer's reports are posted to it; gone with the recorder, so are those still on their
+    // way. Made before the writer, which may post as soon as it is made, and destroyed after it.
+    QObject m_reportsReceiver;
     HistoryWriter m_writer;
     qint64 m_id = 0;
     std::shared_ptr<ToSend> m_toSend;
+    std::function<void(Failure)> m_settled;
+    QTimer m_settleBound;
+    Failure m_writeFailure;
 };

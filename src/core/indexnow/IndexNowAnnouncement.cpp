@@ -239,7 +239,23 @@ void IndexNowAnnouncement::onFinished(const IndexNowResult &result)
     m_summary.outOfTime = result.outOfTime;
     m_summary.requests = result.batchCount;
     m_summary.stopped = m_stopRequested || result.outOfTime || result.notSent > 0;
-    endRecord(m_summary.stopped ? RunOutcome::Stopped : RunOutcome::Completed);
+    m_settling = true;
+    if (!m_recorder) {
+        QMetaObject::invokeMethod(this, [this] { emitFinished(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    // Half a million rows take the writer seconds after an instant last answer: the window
+    // keeps drawing meanwhile.
+    m_recorder->end(m_summary.stopped ? RunOutcome::Stopped : RunOutcome::Completed);
+    m_recorder->finishLater([this](Failure recordFailure) { emitFinished(std::move(recordFailure)); });
+    emit recording();
+}
+
+void IndexNowAnnouncement::emitFinished(Failure recordFailure)
+{
+    if (recordFailure)
+        m_summary.recordFailure = *recordFailure;
+    m_settling = false;
     emit finished(m_summary);
 }
 

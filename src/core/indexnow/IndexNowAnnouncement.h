@@ -79,9 +79,9 @@ public:
     qsizetype skippedCount() const { return m_skipped.size(); }
 
     // Records the announcement and starts sending; when nothing is left to send, it ends at
-    // once and finished comes before this returns. The reason, and nothing sent, when the
-    // submission refuses. A history that cannot take it is said through notRecorded, and the
-    // addresses go out all the same.
+    // once. finished comes from the event loop in any case, never before this returns. The
+    // reason, and nothing sent, when the submission refuses. A history that cannot take it is
+    // said through notRecorded, and the addresses go out all the same.
     [[nodiscard]] Failure start(AnnouncementStart start);
     // Takes up an announcement stopped or interrupted earlier and sends exactly the requests it
     // left unsent, recording them in it. False, and nothing started, when nothing is left; the
@@ -90,7 +90,8 @@ public:
 
     // The request out is given up, or the wait for a retry; finished follows.
     void stop();
-    bool isRunning() const { return m_submission.isRunning(); }
+    // Until finished: also while the ledger's last writes go in.
+    bool isRunning() const { return m_submission.isRunning() || m_settling; }
     // Between an answer and the retry it asked for: nothing is out.
     bool isWaiting() const { return m_submission.isWaiting(); }
     const Summary &summary() const { return m_summary; }
@@ -103,7 +104,10 @@ public:
 signals:
     // After every attempt of every request.
     void answered(const IndexNowBatchOutcome &outcome);
-    // Once per start or resume that started, after the last answer and the ledger's last write.
+    // The last answer is in and the ledger's last writes are going in: nothing is left to stop.
+    void recording();
+    // Once per start or resume that started, after the last answer and the ledger's last write;
+    // the thread goes on with its events while that write is made.
     void finished(const IndexNowAnnouncement::Summary &summary);
     void notRecorded(const QString &reason);
 
@@ -113,6 +117,7 @@ private:
     void prepareSubmission();
     // Ends the ledger's record and waits a bounded time for its writes.
     void endRecord(RunOutcome outcome);
+    void emitFinished(Failure recordFailure);
 
     DataLocations m_locations;
     IndexNowSettings m_settings;
@@ -127,4 +132,6 @@ private:
     Summary m_summary;
     bool m_stopRequested = false;
     bool m_keyRefused = false;
+    // The answers are in and the ledger's last writes are going in.
+    bool m_settling = false;
 };

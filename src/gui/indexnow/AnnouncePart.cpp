@@ -290,6 +290,10 @@ void AnnouncePart::follow(IndexNowAnnouncement &announcement)
     m_lblCounts->setText(QStringLiteral("Sending …"));
     setAnnouncing(true);
     connect(&announcement, &IndexNowAnnouncement::answered, this, &AnnouncePart::onAnswered);
+    connect(&announcement, &IndexNowAnnouncement::recording, this, [this] {
+        m_cmdStop->setEnabled(false);
+        m_lblCounts->setText(m_lblCounts->text() + QStringLiteral(" Writing it into the history …"));
+    });
     connect(&announcement, &IndexNowAnnouncement::finished, this, &AnnouncePart::onFinished);
     connect(&announcement, &IndexNowAnnouncement::notRecorded, this, [this](const QString &reason) {
         MessageBox::show(this, QStringLiteral("The announcement is not recorded in the history: %1").arg(reason),

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -173,6 +175,47 @@ TEST_F(AnnouncePartTest, AKeyThatStoppedWorkingIsSaidInTheWindow)
     // It is still said the next time the window opens.
     window = std::make_unique<IndexNowWindow>(TestEnvironment::locations());
     EXPECT_FALSE(child<QLabel>("lblKeyHealth")->text().isEmpty());
+}
+
+// Another process holds the history's write lock as the last answer comes: the window goes on
+// drawing and says it is writing, with nothing left to stop, and sums up once the history took
+// the announcement whole.
+TEST_F(AnnouncePartTest, TheWindowStaysResponsiveWhileABusyHistoryTakesTheLastWrites)
+{
+    server.setFault("/indexnow", {.delay = std::chrono::milliseconds(2000), .times = 1});
+    open(address("/indexnow"));
+    child<QPlainTextEdit>("txtAddresses")->setPlainText(address("/a"));
+    child<QPushButton>("cmdSend")->click();
+    ASSERT_TRUE(part()->isAnnouncing());
+
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {TestEnvironment::locations().historyFile});
+    holder.write(".timeout 5000\nBEGIN IMMEDIATE;\nSELECT 'held';\n");
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return holder.readAllStandardOutput().contains("held"); }));
+
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return counts().endsWith("Writing it into the history …"); }))
+        << counts().toStdString();
+    EXPECT_TRUE(counts().startsWith("1 of 1 requests answered: 1 accepted")) << counts().toStdString();
+    EXPECT_FALSE(child<QPushButton>("cmdStop")->isEnabled());
+    // Events go on while the history is held.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    QTest::qWait(300);
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(part()->isAnnouncing());
+
+    holder.write("COMMIT;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !part()->isAnnouncing(); }));
+    EXPECT_TRUE(counts().startsWith("1 address in 1 request: 1 accepted")) << counts().toStdString();
+    EXPECT_FALSE(counts().contains("could not be recorded")) << counts().toStdString();
+    EXPECT_EQ(value("SELECT outcome || ' ' || (SELECT group_concat(state) FROM indexnow_addresses) "
+                    "FROM indexnow_announcements")
+                  .toString(),
+              "completed accepted");
 }
 
 // Keyboard: the tab's letter, each source's letter, and Tab through the part in reading order.
