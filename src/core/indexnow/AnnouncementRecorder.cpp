@@ -13,6 +13,12 @@ AnnouncementRecorder::AnnouncementRecorder(const QString &historyPath)
                      [this] { settle(QStringLiteral("The run history did not finish writing in time.")); });
 }
 
+AnnouncementRecorder::~AnnouncementRecorder()
+{
+    if (!m_ended)
+        end(RunOutcome::Interrupted);
+}
+
 Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const QStringList &endpoints,
                                            QList<AnnouncementLedger::Address> addresses,
                                            QList<AnnouncementLedger::Address> skipped)
@@ -90,6 +96,7 @@ void AnnouncementRecorder::end(RunOutcome outcome)
 {
     if (m_id == 0)
         return;
+    m_ended = true;
     m_writer.post([id = m_id, outcome, toSend = m_toSend](const QSqlDatabase &database) -> Failure {
         if (auto refused = AnnouncementLedger::end(database, id, outcome))
             return refused;

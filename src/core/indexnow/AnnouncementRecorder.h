@@ -27,6 +27,11 @@ class AnnouncementRecorder
 {
 public:
     explicit AnnouncementRecorder(const QString &historyPath);
+    // An announcement torn down before its end (its window closed mid-way) is interrupted, as
+    // a run is, with what no answer reached unsent for Resume; waits, bounded, for the writes.
+    ~AnnouncementRecorder();
+    AnnouncementRecorder(const AnnouncementRecorder &) = delete;
+    AnnouncementRecorder &operator=(const AnnouncementRecorder &) = delete;
 
     // Records the start and hands the addresses over; the announcement's id, or why the history
     // cannot take it (then nothing else is recorded).
@@ -70,6 +75,7 @@ private:
     QObject m_reportsReceiver;
     HistoryWriter m_writer;
     qint64 m_id = 0;
+    bool m_ended = false;
     std::shared_ptr<ToSend> m_toSend;
     std::function<void(Failure)> m_settled;
     QTimer m_settleBound;

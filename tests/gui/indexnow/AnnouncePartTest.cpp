@@ -177,6 +177,31 @@ TEST_F(AnnouncePartTest, AKeyThatStoppedWorkingIsSaidInTheWindow)
     EXPECT_FALSE(child<QLabel>("lblKeyHealth")->text().isEmpty());
 }
 
+// The window closed while a request is out: the announcement is interrupted in the ledger, with
+// what no answer reached unsent, so that Resume can send it without waiting for Velocast to quit.
+TEST_F(AnnouncePartTest, ClosingTheWindowMidWayLeavesAnInterruptedAnnouncementToResume)
+{
+    server.setFault("/indexnow/second", {.delay = std::chrono::milliseconds(5000), .times = 1});
+    open(address("/indexnow/first") + ' ' + address("/indexnow/second"));
+    child<QPlainTextEdit>("txtAddresses")->setPlainText(address("/a"));
+    child<QPushButton>("cmdSend")->click();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return posts() == 2; }));
+
+    window.reset();
+    EXPECT_EQ(value("SELECT outcome || ': ' || (SELECT group_concat(substr(endpoint, -6) || ' ' || state, ', ') "
+                    "FROM (SELECT * FROM indexnow_addresses ORDER BY endpoint)) FROM indexnow_announcements")
+                  .toString()
+                  .toStdString(),
+              "interrupted: /first accepted, second unsent");
+
+    open(address("/indexnow/first") + ' ' + address("/indexnow/second"));
+    window->resumeAnnouncement(1);
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !part()->isAnnouncing(); }));
+    EXPECT_EQ(posts(), 3u);
+    EXPECT_EQ(SandboxRequests::toIndexNow(server).back().path, "/indexnow/second");
+    EXPECT_EQ(value("SELECT outcome FROM indexnow_announcements").toString(), "completed");
+}
+
 // Another process holds the history's write lock as the last answer comes: the window goes on
 // drawing and says it is writing, with nothing left to stop, and sums up once the history took
 // the announcement whole.
