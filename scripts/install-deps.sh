@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
-  # the run history: Qt SQL's SQLite driver, and the sqlite3 shell its tests query it with
-  libqt6sql6-sqlite sqlite3
+  # the run history: Qt SQL's SQLite driver, SQLite's own interface for the largest reads, and
+  # the sqlite3 shell its tests query it with
+  libqt6sql6-sqlite libsqlite3-dev sqlite3
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -2,6 +2,7 @@
 
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
+#include "core/history/NativeRows.h"
 
 #include <QSqlQuery>
 
@@ -105,30 +106,30 @@ Result<QDateTime> LastAcceptance::of(const QString &address)
 // One pass over the last acceptances of these services costs far less than one statement per
 // address of a large sitemap. The table holds one row per service and address, so SQLite need
 // not group them; the times are ISO texts of one form, which order as the times do, as MAX()
-// compares them.
+// compares them. Read natively: half a million rows through QVariant took seconds.
 Failure LastAcceptance::load()
 {
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
     QStringList marks;
     for (qsizetype i = 0; i < m_endpoints.size(); ++i)
         marks.append(QStringLiteral("?"));
-    if (auto refused = HistorySql::prepare(query, QStringLiteral("SELECT address, answered_at FROM "
-                                                                 "indexnow_last_accepted WHERE endpoint IN (%1)")
-                                                      .arg(marks.join(QStringLiteral(", ")))))
-        return refused;
-    for (const QString &endpoint : m_endpoints)
-        query.addBindValue(endpoint);
-    if (auto refused = HistorySql::exec(query, QStringLiteral("Cannot read when the addresses were accepted")))
-        return refused;
     m_accepted.reserve(m_expected);
-    while (query.next()) {
-        QString answeredAt = query.value(1).toString();
-        QString &latest = m_accepted[query.value(0).toString()];
-        if (answeredAt > latest)
-            latest = std::move(answeredAt);
-    }
-    return std::nullopt;
+    // The addresses of one request share its time: each text is made once.
+    QByteArray lastBytes;
+    QString lastText;
+    return NativeRows::forEach(
+        m_database,
+        QStringLiteral("SELECT address, answered_at FROM indexnow_last_accepted WHERE endpoint IN (%1)")
+            .arg(marks.join(QStringLiteral(", "))),
+        m_endpoints, [&](const NativeRows::Row &row) {
+            const QByteArrayView answered = row.text(1);
+            if (answered != lastBytes || lastText.isNull()) {
+                lastBytes = answered.toByteArray();
+                lastText = QString::fromUtf8(answered);
+            }
+            QString &latest = m_accepted[QString::fromUtf8(row.text(0))];
+            if (lastText > latest)
+                latest = lastText;
+        });
 }
 
 } // namespace AnnouncementQueries

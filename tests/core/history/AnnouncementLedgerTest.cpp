@@ -1,6 +1,7 @@
 #include "core/history/AnnouncementLedger.h"
 #include "core/history/AnnouncementQueries.h"
 #include "core/history/HistorySchema.h"
+#include "core/history/HistoryTime.h"
 #include "core/history/HistoryWriter.h"
 #include "core/history/PendingAddresses.h"
 #include "core/history/RunLedger.h"
@@ -243,6 +244,52 @@ TEST_F(AnnouncementLedgerTest, TheLastAcceptancesFollowTheRowsWhateverChangesThe
         EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
     }
     EXPECT_TRUE(lastAcceptances(sql).isEmpty());
+}
+
+// "Only new and changed pages" asks, for each address, the latest acceptance among the
+// announcement's services: neighbours in the table with different times, the same address at
+// two services, an answer that is not an acceptance, and an address beyond ASCII.
+TEST_F(AnnouncementLedgerTest, TheLastAcceptanceIsTheLatestAmongTheServicesAsked)
+{
+    ASSERT_TRUE(openHistory());
+    const PlainSql sql(historyPath());
+    sql.rows(QStringLiteral("INSERT INTO indexnow_announcements (id, started_at, outcome, front_end, source, "
+                            "addresses) VALUES (1, '2026-01-01T00:00:00.000Z', 'completed', 'command line', "
+                            "'addresses', 4)"));
+    const QString early = QStringLiteral("2026-01-01T00:00:01.000Z");
+    const QString late = QStringLiteral("2026-01-02T00:00:02.000Z");
+    const QString wide = QStringLiteral("https://example.com/\u00fc\u4e2d\U0001f600");
+    const struct {
+        QString endpoint, address, state, answeredAt;
+    } rows[] = {
+        {First, Pages[0], "accepted", early},  {First, Pages[1], "accepted", late},
+        {Second, Pages[1], "accepted", early}, {First, "https://example.com/c", "accepted", early},
+        {Second, "https://example.com/c", "refused", late}, {First, wide, "accepted", late},
+        {Second, wide, "accepted", early},
+    };
+    for (const auto &row : rows)
+        sql.rows(QStringLiteral("INSERT INTO indexnow_addresses (announcement_id, endpoint, address, state, "
+                                "answered_at) VALUES (1, ?, ?, ?, ?)"),
+                 {row.endpoint, row.address, row.state, row.answeredAt});
+
+    auto history = openHistory();
+    ASSERT_TRUE(history);
+    const auto timeOf = [&history](const QStringList &endpoints, const QString &address) {
+        AnnouncementQueries::LastAcceptance lastAcceptance(history->connection(), endpoints);
+        const auto accepted = lastAcceptance.of(address);
+        EXPECT_TRUE(accepted) << accepted.error().toStdString();
+        return accepted ? accepted.value() : QDateTime();
+    };
+    const QDateTime earlyTime = HistoryTime::fromText(early);
+    const QDateTime lateTime = HistoryTime::fromText(late);
+    EXPECT_EQ(timeOf({First, Second}, Pages[0]), earlyTime);
+    EXPECT_EQ(timeOf({First, Second}, Pages[1]), lateTime);
+    EXPECT_EQ(timeOf({Second}, Pages[1]), earlyTime);
+    EXPECT_EQ(timeOf({First, Second}, QStringLiteral("https://example.com/c")), earlyTime);
+    EXPECT_FALSE(timeOf({Second}, QStringLiteral("https://example.com/c")).isValid());
+    EXPECT_EQ(timeOf({First, Second}, wide), lateTime);
+    EXPECT_EQ(timeOf({Second}, wide), earlyTime);
+    EXPECT_FALSE(timeOf({First, Second}, QStringLiteral("https://example.com/never")).isValid());
 }
 
 // A file of the version before keeps what it knows: the last acceptances come from its rows,
