@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace Console {
@@ -90,6 +91,14 @@ void errControl(const QString &sequence)
 Failure outputFailure()
 {
     return OutputFailure;
+}
+
+std::optional<int> outputColumns()
+{
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) != 1 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return std::nullopt;
+    return size.ws_col;
 }
 
 } // namespace Console

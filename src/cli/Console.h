@@ -33,6 +33,10 @@ QString lowerFirst(const QString &text);
 // The progress line's own cursor movements, the one text sent to a terminal unescaped.
 void errControl(const QString &sequence);
 
+// The width of the terminal standard output goes to; nothing when it goes elsewhere (a pipe,
+// a file), where tables keep the width they were given.
+std::optional<int> outputColumns();
+
 // Why standard output could not be written (a full disk, a closed pipe), from the first
 // failure on; nothing is tried on it after that. Nothing while every write went through.
 Failure outputFailure();

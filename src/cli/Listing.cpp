@@ -27,7 +27,7 @@ Listing::Listing(Format format, QList<Column> columns)
 
 void Listing::fitTo(qsizetype width, QStringList shrinkable)
 {
-    m_width = width;
+    m_width = Console::outputColumns().value_or(width);
     m_shrinkable = std::move(shrinkable);
 }
 

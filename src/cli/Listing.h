@@ -31,8 +31,9 @@ public:
 
     Listing(Format format, QList<Column> columns);
 
-    // The table at most width columns wide: the named columns, in this order, give up what is
-    // too much, each cut in the middle ("www.exa…/links.cgi") down to a few characters.
+    // The table at most width columns wide, or as wide as the terminal it goes to: the named
+    // columns, in this order, give up what is too much, each cut in the middle
+    // ("www.exa…/links.cgi") down to a few characters.
     void fitTo(qsizetype width, QStringList shrinkable);
 
     void add(const QList<QJsonValue> &row);

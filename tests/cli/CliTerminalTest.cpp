@@ -73,14 +73,15 @@ protected:
         QByteArray terminalText;
     };
 
-    // Runs velocast-cli with standard error on a terminal of the given width and standard output
-    // on a pipe, reading the terminal all along.
-    static OnTerminal runWithTerminal(unsigned short columns, const QStringList &arguments)
+    // Runs velocast-cli with standard error (or output) on a terminal of the given width and the
+    // other on a pipe, reading the terminal all along.
+    static OnTerminal runWithTerminal(unsigned short columns, const QStringList &arguments,
+                                      int onTerminal = STDERR_FILENO)
     {
         PseudoTerminal terminal(columns);
         CliProcess process;
         const int slave = terminal.slave();
-        process.setChildSetup([slave] { ::dup2(slave, STDERR_FILENO); });
+        process.setChildSetup([slave, onTerminal] { ::dup2(slave, onTerminal); });
         process.start(arguments);
         terminal.closeSlave();
         EXPECT_TRUE(TestEnvironment::waitUntil(
@@ -178,6 +179,34 @@ TEST_F(CliTerminalTest, NoProgressWhenStandardErrorIsAPipe)
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "Submitted to 3 pages: 3 accepted, 0 refused, 0 failed (run 1)\n");
     EXPECT_TRUE(result.out.isEmpty());
+}
+
+// A table on a terminal is as wide as the terminal, its long addresses cut in the middle; into
+// a pipe it keeps its own width, whatever terminal the command was started from.
+TEST_F(CliTerminalTest, TablesFitTheTerminalTheyGoTo)
+{
+    const QByteArray longAddress = pageAddress(1).toUtf8() + "?" + QByteArray(150, 'x');
+    TestEnvironment::writeFile(TestEnvironment::dataHome() + "/velocast3/lot.vl",
+                               longAddress + "\r\n" + pageAddress(2).toUtf8() + "\r\n");
+    ASSERT_EQ(CliProcess::run(QStringList{"submit"} + detailOptions(goodDetails())).exitCode, 0);
+
+    const auto widest = [](const QByteArray &text) {
+        qsizetype most = 0;
+        for (const QString &line : QString::fromUtf8(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+            most = std::max(most, line.size());
+        return most;
+    };
+    // Narrow terminals cut the long address; a wide one shows it whole.
+    for (const unsigned short columns : {60, 80, 250}) {
+        SCOPED_TRACE(columns);
+        const auto [result, text] = runWithTerminal(columns, {"history", "1"}, STDOUT_FILENO);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_LE(widest(text), columns) << text.toStdString();
+        EXPECT_EQ(text.contains(longAddress), columns == 250) << text.toStdString();
+        EXPECT_EQ(text.contains("\xe2\x80\xa6xxx"), columns != 250) << text.toStdString();
+    }
+    const QByteArray piped = CliProcess::run({"history", "1"}).out;
+    EXPECT_EQ(widest(piped), 100) << piped.toStdString();
 }
 
 // An entry that would set the terminal's title (ESC ] 0 ; ... BEL) is shown escaped wherever a
