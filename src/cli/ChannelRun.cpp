@@ -37,7 +37,8 @@ ChannelRun::ChannelRun(ChannelRecorder *recorder, SignalPipe &signalPipe, Listin
     , m_listing(format, columns(withMethod))
     , m_withMethod(withMethod)
 {
-    // A terminal of 80 columns: a long message or address is cut in the middle.
+    // As wide as the terminal, or 80 columns into a pipe: a long message or address is cut in
+    // the middle.
     m_listing.fitTo(80, {QStringLiteral("message"), QStringLiteral("endpoint")});
 }
 

@@ -21,7 +21,8 @@ const QCommandLineOption UtcOption(QStringLiteral("utc"),
 const QCommandLineOption WideOption(QStringLiteral("wide"),
                                     QStringLiteral("Whole addresses and errors in the table, however wide."));
 
-// The table fits this many columns unless --wide: the long cells give up their middle.
+// Into a pipe or a file the table fits this many columns unless --wide (on a terminal, its
+// width): the long cells give up their middle.
 constexpr qsizetype TableWidth = 100;
 
 // The columns the table shows, in its order, named as CSV and JSON name them; CSV and JSON give

@@ -17,7 +17,8 @@ const QCommandLineOption NotAcceptedOption(
     QStringLiteral("Only the addresses of ID no service accepted (unsent, refused, failed)."));
 const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("a table without it."));
 
-// The table fits this many columns: the long cells give up their middle.
+// Into a pipe or a file the table fits this many columns (on a terminal, its width): the long
+// cells give up their middle.
 constexpr qsizetype TableWidth = 100;
 
 // The columns the table shows, named as CSV and JSON name them; CSV and JSON give every
