@@ -108,16 +108,13 @@ int AnnouncementRun::run(const std::function<std::optional<int>()> &start)
             m_announcement.stop();
     });
     QEventLoop loop;
-    bool ended = false;
     QObject::connect(&m_announcement, &IndexNowAnnouncement::answered, &loop, [&](const IndexNowBatchOutcome &outcome) {
         show(outcome);
         if (signalsReceived > 0)
             m_announcement.stop();
     });
-    QObject::connect(&m_announcement, &IndexNowAnnouncement::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
+    // From the event loop, after start returned.
+    QObject::connect(&m_announcement, &IndexNowAnnouncement::finished, &loop, &QEventLoop::quit);
     QObject::connect(&m_announcement, &IndexNowAnnouncement::notRecorded, &loop, [](const QString &reason) {
         Console::error(QStringLiteral("the announcement is not recorded: %1").arg(reason));
     });
@@ -125,8 +122,7 @@ int AnnouncementRun::run(const std::function<std::optional<int>()> &start)
         QObject::disconnect(onSignal);
         return *status;
     }
-    if (!ended)
-        loop.exec();
+    loop.exec();
     QObject::disconnect(onSignal);
     return finish(signalsReceived > 0);
 }

@@ -26,7 +26,7 @@ public:
     AnnouncementRun(IndexNowAnnouncement &announcement, SignalPipe &signalPipe, Listing::Format format);
 
     // start starts the announcement; it returns an exit status when it did not (its reason
-    // already said). finished may come before start returns.
+    // already said).
     int run(const std::function<std::optional<int>()> &start);
 
 private:
