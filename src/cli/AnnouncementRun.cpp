@@ -10,6 +10,8 @@
 
 #include <QEventLoop>
 
+#include <unistd.h>
+
 namespace {
 
 QString seconds(std::chrono::milliseconds wait)
@@ -113,8 +115,22 @@ int AnnouncementRun::run(const std::function<std::optional<int>()> &start)
         if (signalsReceived > 0)
             m_announcement.stop();
     });
+    // At a terminal, the seconds a large announcement's last rows may take are said, and the
+    // line is erased before the summary.
+    const bool toTerminal = ::isatty(STDERR_FILENO) == 1;
+    bool recordingSaid = false;
+    QObject::connect(&m_announcement, &IndexNowAnnouncement::recording, &loop, [&] {
+        if (!toTerminal)
+            return;
+        Console::err(QStringLiteral("Writing the announcement into the history …"));
+        recordingSaid = true;
+    });
     // From the event loop, after start returned.
-    QObject::connect(&m_announcement, &IndexNowAnnouncement::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&m_announcement, &IndexNowAnnouncement::finished, &loop, [&] {
+        if (recordingSaid)
+            Console::errControl(QStringLiteral("\r\x1b[K"));
+        loop.quit();
+    });
     QObject::connect(&m_announcement, &IndexNowAnnouncement::notRecorded, &loop, [](const QString &reason) {
         Console::error(QStringLiteral("the announcement is not recorded: %1").arg(reason));
     });

@@ -1,4 +1,5 @@
 #include "CliIndexNowFixture.h"
+#include "TerminalRun.h"
 #include "core/indexnow/IndexNowResponse.h"
 #include "support/TestEnvironment.h"
 
@@ -260,3 +261,19 @@ TEST_F(CliIndexNowSubmitTest, SigintLetsTheRequestOutFinishAndSendsNoMore)
 }
 
 } // namespace
+
+// At a terminal the wait for the ledger's last rows is said and erased before the summary; into
+// a pipe nothing is said of it.
+TEST_F(CliIndexNowSubmitTest, TheWaitForTheHistoryIsSaidOnlyAtATerminal)
+{
+    const QByteArray said = "Writing the announcement into the history \xe2\x80\xa6\r\x1b[K";
+    const auto [result, text] = runWithTerminal(80, {"indexnow", "submit", address("/a")});
+    EXPECT_EQ(result.exitCode, 0) << text.toStdString();
+    const qsizetype at = text.indexOf(said);
+    EXPECT_GE(at, 0) << text.toStdString();
+    EXPECT_GT(text.indexOf("1 address in 1 request: 1 accepted", at), at) << text.toStdString();
+
+    const auto piped = CliProcess::run({"indexnow", "submit", address("/b")});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_FALSE(piped.err.contains("Writing the announcement")) << piped.err.toStdString();
+}
