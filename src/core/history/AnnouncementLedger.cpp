@@ -11,16 +11,15 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace AnnouncementLedger {
 
 namespace {
 
 // Addresses go to SQLite as one JSON array per statement: one statement costs SQLite's own work
-// per row, where one statement per row costs far more around it.
-constexpr size_t RowsPerStatement = 10'000;
+// per row, where one statement per row costs far more around it; a part's text stays a few
+// hundred kilobytes.
+constexpr qsizetype RowsPerStatement = 10'000;
 
 QString stateAfter(const AnnouncementAttempt &attempt)
 {
@@ -30,6 +29,18 @@ QString stateAfter(const AnnouncementAttempt &attempt)
 }
 
 } // namespace
+
+Failure forEachJsonPart(const QList<Address> &addresses, const std::function<Failure(const QByteArray &part)> &write)
+{
+    for (qsizetype first = 0; first < addresses.size(); first += RowsPerStatement) {
+        JsonArrayText part;
+        for (qsizetype index = first; index < std::min(addresses.size(), first + RowsPerStatement); ++index)
+            part.addPair(addresses.at(index).address, addresses.at(index).lastmod);
+        if (auto refused = write(part.take()))
+            return refused;
+    }
+    return std::nullopt;
+}
 
 Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &start)
 {
@@ -62,24 +73,19 @@ Failure addSkipped(const QSqlDatabase &database, qint64 announcement, const QStr
     // In the order of the table's key, each row lands next to the one before instead of
     // anywhere in the announcement's part of the file; stable, so a repeated address keeps
     // its first listing.
-    std::vector<qsizetype> order(size_t(addresses.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&addresses](qsizetype left, qsizetype right) {
-        return addresses.at(left).address < addresses.at(right).address;
-    });
-    for (const QString &endpoint : endpoints) {
-        for (size_t first = 0; first < order.size(); first += RowsPerStatement) {
-            JsonArrayText rows;
-            for (size_t index = first; index < std::min(order.size(), first + RowsPerStatement); ++index)
-                rows.addPair(addresses.at(order[index]).address, addresses.at(order[index]).lastmod);
+    QList<Address> sorted = addresses;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Address &left, const Address &right) { return left.address < right.address; });
+    return forEachJsonPart(sorted, [&](const QByteArray &part) -> Failure {
+        for (const QString &endpoint : endpoints) {
             insert.bindValue(0, announcement);
             insert.bindValue(1, endpoint);
-            insert.bindValue(2, rows.take());
+            insert.bindValue(2, part);
             if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the announced addresses")))
                 return refused;
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const AnnouncementAttempt &attempt,

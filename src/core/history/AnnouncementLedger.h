@@ -6,11 +6,14 @@
 #include "core/history/AnnouncementRecords.h"
 #include "core/history/RunVocabulary.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The writes of the IndexNow ledger (indexnow_announcements, indexnow_requests,
 // indexnow_addresses). Each is a step inside the caller's transaction: the history's writer
@@ -22,6 +25,10 @@ struct Address {
     QString address;
     QString lastmod;
 };
+
+// Hands write the addresses, in their order, as JSON arrays of [address, lastmod or null], one
+// part at a time, each short enough for one statement; the first refusal ends it.
+Failure forEachJsonPart(const QList<Address> &addresses, const std::function<Failure(const QByteArray &part)> &write);
 
 // The new announcement's id; it stays 'running', owned by this process, until end.
 Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &start);

@@ -9,9 +9,6 @@ namespace PendingAddresses {
 
 namespace {
 
-// A part's text stays a few hundred kilobytes, written and read in one piece.
-constexpr qsizetype AddressesPerPart = 10'000;
-
 Failure run(const QSqlDatabase &database, const QString &sql, qint64 announcement)
 {
     QSqlQuery query(database);
@@ -45,18 +42,14 @@ Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringLis
     for (const QString &endpoint : endpoints)
         services.addText(endpoint);
     const QString servicesText = QString::fromUtf8(services.take());
-    for (qsizetype first = 0, part = 0; first < addresses.size(); first += AddressesPerPart, ++part) {
-        JsonArrayText listed;
-        for (qsizetype index = first; index < std::min(addresses.size(), first + AddressesPerPart); ++index)
-            listed.addPair(addresses.at(index).address, addresses.at(index).lastmod);
+    qsizetype part = 0;
+    return AnnouncementLedger::forEachJsonPart(addresses, [&](const QByteArray &listed) {
         insert.bindValue(0, announcement);
-        insert.bindValue(1, part);
+        insert.bindValue(1, part++);
         insert.bindValue(2, servicesText);
-        insert.bindValue(3, listed.take());
-        if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the addresses to announce")))
-            return refused;
-    }
-    return std::nullopt;
+        insert.bindValue(3, listed);
+        return HistorySql::exec(insert, QStringLiteral("Cannot record the addresses to announce"));
+    });
 }
 
 Failure settle(const QSqlDatabase &database, qint64 announcement, bool everyAddressAnswered)
