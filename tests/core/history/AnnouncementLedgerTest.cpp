@@ -31,6 +31,34 @@ protected:
         made.accepted = status == 200 || status == 202;
         return made;
     }
+
+    // Records an announcement through the history's writer thread, as its recorder does: begun,
+    // its addresses kept pending, the attempts' answers, then stopped, with what no final answer
+    // reached left unsent.
+    void recordStopped(const AnnouncementStart &start, const QStringList &endpoints,
+                       const QList<AnnouncementLedger::Address> &listed, const QList<AnnouncementAttempt> &attempts,
+                       const QHash<QString, QString> &lastmods) const
+    {
+        HistoryWriter writer(historyPath(), [] {});
+        const auto begun = writer.begin(
+            [&start](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, start); });
+        ASSERT_TRUE(begun) << begun.error().toStdString();
+        const qint64 id = begun.value();
+        writer.post([id, endpoints, listed](const QSqlDatabase &database) {
+            return PendingAddresses::keep(database, id, endpoints, listed);
+        });
+        for (const AnnouncementAttempt &made : attempts)
+            writer.post([id, made, lastmods](const QSqlDatabase &database) {
+                return AnnouncementLedger::recordAttempt(database, id, made, lastmods);
+            });
+        writer.post([id](const QSqlDatabase &database) -> Failure {
+            if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
+                return refused;
+            return PendingAddresses::settle(database, id, false);
+        });
+        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
+        EXPECT_FALSE(writer.takeReports().failure);
+    }
 };
 
 const QString First = QStringLiteral("https://one.example/indexnow");
@@ -155,34 +183,14 @@ TEST_F(AnnouncementLedgerTest, AnOlderHistoryGainsTheLedgerInPlace)
 // exactly those no final answer reached, per service.
 TEST_F(AnnouncementLedgerTest, TheWriterThreadRecordsAnAnnouncementAndItsUnsentAddresses)
 {
-    {
-        HistoryWriter writer(historyPath(), [] {});
-        AnnouncementStart start;
-        start.source = AnnouncementSource::Sitemap;
-        start.sourceName = QStringLiteral("https://example.com/sitemap.xml");
-        start.addresses = 2;
-        const auto begun = writer.begin(
-            [&start](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, start); });
-        ASSERT_TRUE(begun) << begun.error().toStdString();
-        const qint64 id = begun.value();
-        const QList<AnnouncementLedger::Address> listed{{Pages[0], QStringLiteral("2026-01-01")}, {Pages[1], {}}};
-        const QHash<QString, QString> lastmods{{Pages[0], QStringLiteral("2026-01-01")}};
-        writer.post([id, listed](const QSqlDatabase &database) {
-            return PendingAddresses::keep(database, id, {First, Second}, listed);
-        });
-        for (const AnnouncementAttempt &made :
-             {attempt(First, Pages, 500, false), attempt(First, Pages, 202, true), attempt(Second, Pages, 429, false)})
-            writer.post([id, made, lastmods](const QSqlDatabase &database) {
-                return AnnouncementLedger::recordAttempt(database, id, made, lastmods);
-            });
-        writer.post([id](const QSqlDatabase &database) -> Failure {
-            if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
-                return refused;
-            return PendingAddresses::settle(database, id, false);
-        });
-        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
-        EXPECT_FALSE(writer.takeReports().failure);
-    }
+    AnnouncementStart start;
+    start.source = AnnouncementSource::Sitemap;
+    start.sourceName = QStringLiteral("https://example.com/sitemap.xml");
+    start.addresses = 2;
+    ASSERT_NO_FATAL_FAILURE(recordStopped(
+        start, {First, Second}, {{Pages[0], QStringLiteral("2026-01-01")}, {Pages[1], {}}},
+        {attempt(First, Pages, 500, false), attempt(First, Pages, 202, true), attempt(Second, Pages, 429, false)},
+        {{Pages[0], QStringLiteral("2026-01-01")}}));
     auto history = openHistory();
     ASSERT_TRUE(history);
     const QSqlDatabase database = history->connection();
@@ -348,29 +356,9 @@ TEST_F(AnnouncementLedgerTest, PendingAddressesBecomeRowsAsTheyWentIn)
         if (i % 2 == 0)
             answered.append(listed[i].address);
     }
-    {
-        HistoryWriter writer(historyPath(), [] {});
-        AnnouncementStart start;
-        start.addresses = listed.size();
-        const auto begun = writer.begin(
-            [&start](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, start); });
-        ASSERT_TRUE(begun) << begun.error().toStdString();
-        const qint64 id = begun.value();
-        writer.post([id, listed](const QSqlDatabase &database) {
-            return PendingAddresses::keep(database, id, {First}, listed);
-        });
-        const AnnouncementAttempt made = attempt(First, answered, 202, true);
-        writer.post([id, made, lastmods](const QSqlDatabase &database) {
-            return AnnouncementLedger::recordAttempt(database, id, made, lastmods);
-        });
-        writer.post([id](const QSqlDatabase &database) -> Failure {
-            if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
-                return refused;
-            return PendingAddresses::settle(database, id, false);
-        });
-        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
-        EXPECT_FALSE(writer.takeReports().failure);
-    }
+    AnnouncementStart start;
+    start.addresses = listed.size();
+    ASSERT_NO_FATAL_FAILURE(recordStopped(start, {First}, listed, {attempt(First, answered, 202, true)}, lastmods));
     const PlainSql sql(historyPath());
     QMap<QString, QString> rows;
     for (const QVariantMap &row : sql.rows(QStringLiteral("SELECT * FROM indexnow_addresses")))
