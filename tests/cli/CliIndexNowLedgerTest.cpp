@@ -92,6 +92,8 @@ TEST_F(CliIndexNowLedgerTest, ATwoHostTwoServiceAnnouncementHasARowPerAttemptAnd
                   "address=" + address("/a") + " answered=1 attempts=2 first=0 http_status=200 state=accepted",
                   "address=" + onLocalhost("/b") + " answered=1 attempts=1 first=0 http_status=200 state=accepted",
               }));
+    // What the announcement kept to send is let go once its end is written, before the command exits.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM indexnow_pending").toInt(), 0);
 }
 
 TEST_F(CliIndexNowLedgerTest, RetriesAreRecordedAsAttemptsAndARefusalIsNeverRetried)

@@ -11,6 +11,8 @@ namespace InterruptedAnnouncements {
 
 Failure finish(const QSqlDatabase &database)
 {
+    if (auto refused = PendingAddresses::discardEnded(database))
+        return refused;
     QSqlQuery running(database);
     if (auto refused = HistorySql::prepare(running, QStringLiteral("SELECT id, process_id, process_start FROM "
                                                                    "indexnow_announcements WHERE outcome = 'running'")))
@@ -46,9 +48,11 @@ Failure finish(const QSqlDatabase &database)
             return refused;
         }
         // What it had still to send is left unsent, for Resume.
-        if (auto refused = PendingAddresses::settle(database, id, false)) {
-            HistorySql::rollback(database);
-            return refused;
+        for (const auto &step : {PendingAddresses::leaveUnsent, PendingAddresses::discard}) {
+            if (auto refused = step(database, id)) {
+                HistorySql::rollback(database);
+                return refused;
+            }
         }
     }
     return HistorySql::commit(database);

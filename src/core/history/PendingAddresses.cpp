@@ -52,20 +52,37 @@ Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringLis
     });
 }
 
-Failure settle(const QSqlDatabase &database, qint64 announcement, bool everyAddressAnswered)
+Failure leaveUnsent(const QSqlDatabase &database, qint64 announcement)
 {
     // An address listed twice keeps its first listing's lastmod, as when it was answered.
-    if (!everyAddressAnswered) {
-        if (auto refused = run(database, QStringLiteral(R"(INSERT OR IGNORE INTO indexnow_addresses
-                (announcement_id, endpoint, address, lastmod, state)
-                SELECT pending.announcement_id, service.value, listed.value ->> 0, listed.value ->> 1, 'unsent'
-                FROM indexnow_pending pending, json_each(pending.endpoints) service,
-                     json_each(pending.addresses) listed
-                WHERE pending.announcement_id = ? ORDER BY pending.part, listed.id)"),
-                               announcement))
-            return refused;
-    }
+    return run(database, QStringLiteral(R"(INSERT OR IGNORE INTO indexnow_addresses
+            (announcement_id, endpoint, address, lastmod, state)
+            SELECT pending.announcement_id, service.value, listed.value ->> 0, listed.value ->> 1, 'unsent'
+            FROM indexnow_pending pending, json_each(pending.endpoints) service, json_each(pending.addresses) listed
+            WHERE pending.announcement_id = ? ORDER BY pending.part, listed.id)"),
+               announcement);
+}
+
+Failure discard(const QSqlDatabase &database, qint64 announcement)
+{
     return run(database, QStringLiteral("DELETE FROM indexnow_pending WHERE announcement_id = ?"), announcement);
+}
+
+Failure discardEnded(const QSqlDatabase &database)
+{
+    const QString ofEnded = QStringLiteral(
+        "FROM indexnow_pending WHERE announcement_id IN "
+        "(SELECT id FROM indexnow_announcements WHERE outcome <> 'running')");
+    // Looked for first: every opening of the history passes here, and a write would wait for
+    // another process's.
+    QSqlQuery left(database);
+    if (!left.exec(QStringLiteral("SELECT EXISTS (SELECT 1 %1)").arg(ofEnded)) || !left.next())
+        return HistorySql::failure(QStringLiteral("Cannot read the addresses kept for announcements"), left);
+    const bool anyLeft = left.value(0).toBool();
+    left.finish();
+    if (!anyLeft)
+        return std::nullopt;
+    return HistorySql::exec(database, QStringLiteral("DELETE %1").arg(ofEnded));
 }
 
 } // namespace PendingAddresses

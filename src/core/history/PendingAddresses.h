@@ -12,7 +12,9 @@
 // JSON texts instead of one row per address and service: each address's row is then written
 // once, when its answer comes, instead of written unsent first and changed by the answer. What
 // no answer reached becomes 'unsent' rows when the announcement ends or is found interrupted,
-// so Resume and every reader find them as before.
+// so Resume and every reader find them as before. The kept texts go only after that end is
+// written: dropping half a million addresses' pages is a write of its own, which nobody waiting
+// for the announcement's summary needs.
 namespace PendingAddresses {
 
 QString createStatement();
@@ -21,9 +23,14 @@ QString createStatement();
 Failure keep(const QSqlDatabase &database, qint64 announcement, const QStringList &endpoints,
              const QList<AnnouncementLedger::Address> &addresses);
 
-// Writes an 'unsent' row for each kept address and endpoint that has no row yet, and lets the
-// kept addresses go. everyAddressAnswered: the caller knows that an answer reached every kept
-// address at every endpoint, so there is nothing to look for.
-Failure settle(const QSqlDatabase &database, qint64 announcement, bool everyAddressAnswered);
+// Writes an 'unsent' row for each kept address and endpoint that has no row yet.
+Failure leaveUnsent(const QSqlDatabase &database, qint64 announcement);
+
+// Lets the kept addresses of an announcement go, once its end is written.
+Failure discard(const QSqlDatabase &database, qint64 announcement);
+
+// Lets go of what announcements that have ended still keep: their process ended between
+// writing the end and discarding.
+Failure discardEnded(const QSqlDatabase &database);
 
 } // namespace PendingAddresses

@@ -17,6 +17,7 @@ AnnouncementRecorder::~AnnouncementRecorder()
 {
     if (!m_ended)
         end(RunOutcome::Interrupted);
+    discardPending();
 }
 
 Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const QStringList &endpoints,
@@ -103,14 +104,23 @@ void AnnouncementRecorder::end(RunOutcome outcome)
         // Counted, not looked up: with each address in one request per endpoint, a final answer
         // to every request reached them all.
         const bool everyAddressAnswered = toSend && toSend->listedOnce && toSend->finalAnswers == toSend->answers;
-        return PendingAddresses::settle(database, id, everyAddressAnswered);
+        return everyAddressAnswered ? std::nullopt : PendingAddresses::leaveUnsent(database, id);
     });
+}
+
+void AnnouncementRecorder::discardPending()
+{
+    if (!m_ended || std::exchange(m_discardPosted, true))
+        return;
+    m_writer.post(
+        [id = m_id](const QSqlDatabase &database) { return PendingAddresses::discard(database, id); });
 }
 
 Failure AnnouncementRecorder::finish(std::chrono::milliseconds bound)
 {
     if (!m_writer.waitUntilIdle(bound))
         return QStringLiteral("The run history did not finish writing in time.");
+    discardPending();
     const Failure failure = m_writer.takeReports().failure;
     return m_writeFailure ? m_writeFailure : failure;
 }
@@ -136,6 +146,7 @@ void AnnouncementRecorder::settle(Failure failure)
     if (!m_settled)
         return;
     m_settleBound.stop();
+    discardPending();
     // Last: the caller may end the recorder here.
     std::exchange(m_settled, {})(std::move(failure));
 }

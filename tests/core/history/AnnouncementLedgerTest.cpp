@@ -4,6 +4,7 @@
 #include "core/history/HistoryTime.h"
 #include "core/history/HistoryWriter.h"
 #include "core/history/PendingAddresses.h"
+#include "core/history/ProcessIdentity.h"
 #include "core/history/RunLedger.h"
 #include "support/HistoryFixture.h"
 #include "support/PlainSql.h"
@@ -54,8 +55,9 @@ protected:
         writer.post([id](const QSqlDatabase &database) -> Failure {
             if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Stopped))
                 return refused;
-            return PendingAddresses::settle(database, id, false);
+            return PendingAddresses::leaveUnsent(database, id);
         });
+        writer.post([id](const QSqlDatabase &database) { return PendingAddresses::discard(database, id); });
         ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
         EXPECT_FALSE(writer.takeReports().failure);
     }
@@ -371,6 +373,32 @@ TEST_F(AnnouncementLedgerTest, PendingAddressesBecomeRowsAsTheyWentIn)
                             + address.lastmod);
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_pending")).toInt(), 0);
+}
+
+// The addresses an announcement keeps go after its end is written; a process that died in
+// between leaves them to whoever opens the history next, who must not touch a live one's.
+TEST_F(AnnouncementLedgerTest, AnEndedAnnouncementsKeptAddressesGoAtTheNextOpening)
+{
+    ASSERT_TRUE(openHistory());
+    {
+        const PlainSql sql(historyPath());
+        const qint64 alive = ProcessIdentity::currentId();
+        sql.rows(QStringLiteral("INSERT INTO indexnow_announcements "
+                                "(id, started_at, outcome, front_end, source, addresses, process_id, process_start) "
+                                "VALUES (1, '2026-01-01T00:00:00.000Z', 'completed', 'window', 'file', 1, NULL, NULL), "
+                                "(2, '2026-01-02T00:00:00.000Z', 'running', 'window', 'file', 1, ?, ?)"),
+                 {alive, ProcessIdentity::startOf(alive)});
+        sql.rows(QStringLiteral("INSERT INTO indexnow_pending (announcement_id, part, endpoints, addresses) VALUES "
+                                "(1, 0, '[\"https://one.example/indexnow\"]', '[[\"https://example.com/a\", null]]'), "
+                                "(2, 0, '[\"https://one.example/indexnow\"]', '[[\"https://example.com/b\", null]]')"));
+    }
+    ASSERT_TRUE(openHistory());
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT group_concat(announcement_id) FROM indexnow_pending")).toString(), "2");
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT outcome FROM indexnow_announcements WHERE id = 2")).toString(),
+              "running");
+    // The ended one's rows were written with its end; nothing is made up from what it kept.
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_addresses")).toInt(), 0);
 }
 
 } // namespace
