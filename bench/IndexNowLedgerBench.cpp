@@ -2,9 +2,9 @@
 // 500,000 addresses against a ledger that already holds 5,000,000 address rows (ten earlier
 // announcements of the same pages), and recording an announcement of 500,000 addresses: the
 // same announcement sent to a loopback service in this process with and without the ledger,
-// and the time the writer thread needs after the last answer. Twice: to a service that answers
-// at once, where nothing but the ledger's writing is left to wait for, and to one that takes
-// 100 ms for each request of 10,000 addresses, still quicker than a public one.
+// and the time the writer thread needs after the last answer. Twice: to a service that takes
+// 100 ms for each request of 10,000 addresses, still quicker than a public one, and to one that
+// answers at once, where nothing but the ledger's writing is left to wait for.
 #include "core/history/HistoryDatabase.h"
 #include "core/history/HistorySql.h"
 #include "core/indexnow/AnnouncementRecorder.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,12 @@ bool fillLedger(const QString &path, const std::string &base)
                                   .arg(Addresses)
                                   .arg(Endpoint, QString::fromStdString(base));
     return !HistorySql::exec(database, announcements) && !HistorySql::exec(database, addresses);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // The process's CPU milliseconds so far, every thread's: the sandbox's, the sending and the
@@ -179,27 +186,38 @@ int main(int argc, char **argv)
                 static_cast<long long>(planned.value().send.size()),
                 static_cast<long long>(planned.value().skip.size()));
 
-    for (const int delayMs : {0, 100}) {
-        if (delayMs > 0)
-            server.setFault("/indexnow", {.delay = std::chrono::milliseconds(delayMs)});
-        const Announced bare = announce(server, nullptr);
-        AnnouncementRecorder recorder(history);
-        const Announced recorded = announce(server, &recorder);
-        if (bare.answeredMs < 0 || recorded.answeredMs < 0)
-            return 1;
-        std::printf("announcement of %lld addresses to a loopback service answering after %d ms: %lld ms without "
-                    "the ledger, %lld ms with it (+%.1f %%); the ledger complete %lld ms after the start (+%.1f %% "
-                    "over the announcement without it; bound +5 %%)\n",
-                    static_cast<long long>(Addresses), delayMs, static_cast<long long>(bare.answeredMs),
-                    static_cast<long long>(recorded.answeredMs),
-                    100.0 * double(recorded.answeredMs - bare.answeredMs) / double(bare.answeredMs),
-                    static_cast<long long>(recorded.doneMs),
-                    100.0 * double(recorded.doneMs - bare.answeredMs) / double(bare.answeredMs));
-        std::printf("  CPU of the whole process until the last answer: %.0f ms without the ledger, %.0f ms with it; "
-                    "until the ledger is complete %.0f ms. Longest stall of the announcing thread's events while "
-                    "the ledger was completed: %lld ms\n",
-                    bare.answeredCpuMs, recorded.answeredCpuMs, recorded.doneCpuMs,
-                    static_cast<long long>(recorded.longestStallMs));
+    // The realistic service first, while the ledger holds the ten earlier announcements only.
+    for (const auto &[delayMs, rounds] : {std::pair{100, 5}, std::pair{0, 2}}) {
+        server.setFault("/indexnow", {.delay = std::chrono::milliseconds(delayMs)});
+        // Alternated, so that both sides see the machine alike; medians, because two runs of the
+        // same announcement on this virtual machine differ by up to 10 %.
+        std::vector<double> bareMs, answeredMs, doneMs, tailMs;
+        for (int round = 1; round <= rounds; ++round) {
+            const Announced bare = announce(server, nullptr);
+            AnnouncementRecorder recorder(history);
+            const Announced recorded = announce(server, &recorder);
+            if (bare.answeredMs < 0 || recorded.answeredMs < 0)
+                return 1;
+            bareMs.push_back(double(bare.answeredMs));
+            answeredMs.push_back(double(recorded.answeredMs));
+            doneMs.push_back(double(recorded.doneMs));
+            tailMs.push_back(double(recorded.doneMs - recorded.answeredMs));
+            std::printf("service answering after %d ms, round %d: %lld ms without the ledger; with it, the last "
+                        "answer after %lld ms, the ledger complete after %lld ms. CPU %.0f ms without, %.0f ms with "
+                        "(%.0f ms until the last answer); longest stall of the announcing thread while the ledger "
+                        "was completed %lld ms\n",
+                        delayMs, round, static_cast<long long>(bare.answeredMs),
+                        static_cast<long long>(recorded.answeredMs), static_cast<long long>(recorded.doneMs),
+                        bare.answeredCpuMs, recorded.doneCpuMs, recorded.answeredCpuMs,
+                        static_cast<long long>(recorded.longestStallMs));
+        }
+        const double bare = median(bareMs);
+        std::printf("announcement of %lld addresses to a loopback service answering after %d ms, medians of %d: "
+                    "%.0f ms without the ledger; with it the last answer after %.0f ms (%+.1f %%) and the ledger "
+                    "complete after %.0f ms, %.0f ms after the last answer: recording cost %+.1f %% (bound +5 %%)\n",
+                    static_cast<long long>(Addresses), delayMs, rounds, bare, median(answeredMs),
+                    100.0 * (median(answeredMs) - bare) / bare, median(doneMs), median(tailMs),
+                    100.0 * (median(doneMs) - bare) / bare);
     }
     return 0;
 }
