@@ -212,7 +212,7 @@ int main(int argc, char **argv)
                         static_cast<long long>(recorded.longestStallMs));
         }
         const double bare = median(bareMs);
-        std::printf("announcement of %lld addresses to a loopback service answering after %d ms, medians of %d: "
+        std::printf("announcement of %lld addresses to a loopback service answering after %d ms, medians of %d pairs: "
                     "%.0f ms without the ledger; with it the last answer after %.0f ms (%+.1f %%) and the ledger "
                     "complete after %.0f ms, %.0f ms after the last answer: recording cost %+.1f %% (bound +5 %%)\n",
                     static_cast<long long>(Addresses), delayMs, rounds, bare, median(answeredMs),

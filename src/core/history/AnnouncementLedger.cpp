@@ -117,12 +117,16 @@ Failure recordAttempt(const QSqlDatabase &database, qint64 announcement, const A
     JsonArrayText rows;
     // An address a request names twice is answered once.
     QSet<QByteArrayView> seen;
-    for (const QByteArray &line : attempt.urlLines.split('\n')) {
+    const QByteArrayView lines(attempt.urlLines);
+    for (qsizetype start = 0; start < lines.size();) {
+        const qsizetype newline = lines.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? lines.size() : newline;
+        const QByteArrayView line = lines.sliced(start, end - start);
+        start = end + 1;
         if (line.isEmpty() || seen.contains(line))
             continue;
         seen.insert(line);
-        const QString address = QString::fromUtf8(line);
-        rows.addPair(address, lastmods.value(address));
+        rows.addPair(line, QByteArrayView(lastmods.value(QString::fromUtf8(line)).toUtf8()));
     }
     upsert.bindValue(0, announcement);
     upsert.bindValue(1, attempt.endpoint);

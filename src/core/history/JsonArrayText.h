@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // A JSON array written straight as UTF-8, for SQLite's json_each(): a list of many thousand
@@ -11,6 +12,8 @@ public:
     void addText(const QString &text);
     // A pair [first, second]; an empty second is written as null.
     void addPair(const QString &first, const QString &second);
+    // The same from text already in UTF-8, as a request's address lines are.
+    void addPair(QByteArrayView first, QByteArrayView second);
 
     qsizetype size() const { return m_size; }
     // The array's text; the writer starts empty again.
@@ -18,7 +21,7 @@ public:
 
 private:
     void startItem();
-    void addString(const QString &text);
+    void addString(QByteArrayView utf8);
 
     QByteArray m_text;
     qsizetype m_size = 0;
