@@ -274,8 +274,18 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
             shared->workArrived.wait_for(lock, TurnPause, [&] { return shared->stopping; });
         else
             shared->workArrived.wait(lock, [&] { return shared->hasWork() || shared->stopping; });
-        if (!shared->hasWork() && (!ledger || (unwritten.isEmpty() && !ending)))
-            break;
+        if (!shared->hasWork() && (!ledger || (unwritten.isEmpty() && !ending))) {
+            if (shared->stopping)
+                break;
+            // The pause after a full turn passed with nothing new: the writer waits for work,
+            // for as long as its owner lives, and whoever waits for it to be idle hears so.
+            lagging = false;
+            shared->working = false;
+            if (shared->reportIdle() && shared->reportsWaiting)
+                shared->reportsWaiting();
+            shared->progress.notify_all();
+            continue;
+        }
         QList<QList<TargetRecord>> batches = std::exchange(shared->batches, {});
         shared->writeAsked = false;
         if (shared->ending)

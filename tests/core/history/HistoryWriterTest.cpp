@@ -88,4 +88,29 @@ TEST_F(HistoryWriterTest, ReportsIdleAtOnceWhenNothingIsLeft)
     EXPECT_FALSE(writer.takeReports().idle);
 }
 
+// A job that takes its whole turn is followed by a pause for other processes' writers; an
+// announcement's next answer may come long after that pause, and must still be written.
+TEST_F(HistoryWriterTest, AJobPostedLongAfterAFullTurnIsStillWritten)
+{
+    HistoryWriter writer(historyPath(), [] {});
+    ASSERT_TRUE(beginAnnouncement(writer));
+    std::atomic<int> jobsRun = 0;
+    const auto job = [&jobsRun](std::chrono::milliseconds takes) {
+        return [&jobsRun, takes](const QSqlDatabase &) -> Failure {
+            std::this_thread::sleep_for(takes);
+            ++jobsRun;
+            return std::nullopt;
+        };
+    };
+    writer.post(job(HistoryWriter::JobTurn + 50ms));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(jobsRun, 1);
+    std::this_thread::sleep_for(3 * HistoryWriter::TurnPause);
+
+    writer.post(job(0ms));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(jobsRun, 2);
+    EXPECT_FALSE(writer.takeReports().failure);
+}
+
 } // namespace
