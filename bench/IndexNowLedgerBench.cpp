@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,6 +58,24 @@ bool fillLedger(const QString &path, const std::string &base)
                                   .arg(Addresses)
                                   .arg(Endpoint, QString::fromStdString(base));
     return !HistorySql::exec(database, announcements) && !HistorySql::exec(database, addresses);
+}
+
+// A figure for a ledger that lacks rows would flatter the writer: the announcement must be
+// complete, every address accepted.
+bool ledgerIsComplete(const QString &path, qint64 announcement)
+{
+    const auto opened = HistoryDatabase::open(path);
+    if (!opened)
+        return false;
+    QSqlQuery query(opened.value()->connection());
+    query.prepare(QStringLiteral("SELECT outcome, (SELECT COUNT(*) FROM indexnow_addresses WHERE announcement_id = "
+                                 "id AND state = 'accepted') FROM indexnow_announcements WHERE id = ?"));
+    query.addBindValue(announcement);
+    const bool complete = query.exec() && query.next() && query.value(0).toString() == QLatin1String("completed")
+                          && query.value(1).toLongLong() == Addresses;
+    if (!complete)
+        std::fprintf(stderr, "announcement %lld is not complete in the ledger\n", static_cast<long long>(announcement));
+    return complete;
 }
 
 double median(std::vector<double> values)
@@ -187,7 +206,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(planned.value().skip.size()));
 
     // The realistic service first, while the ledger holds the ten earlier announcements only.
-    for (const auto &[delayMs, rounds] : {std::pair{100, 5}, std::pair{0, 2}}) {
+    for (const auto &[delayMs, rounds] : {std::pair{100, 5}, std::pair{0, 3}}) {
         server.setFault("/indexnow", {.delay = std::chrono::milliseconds(delayMs)});
         // Alternated, so that both sides see the machine alike; medians, because two runs of the
         // same announcement on this virtual machine differ by up to 10 %.
@@ -196,7 +215,7 @@ int main(int argc, char **argv)
             const Announced bare = announce(server, nullptr);
             AnnouncementRecorder recorder(history);
             const Announced recorded = announce(server, &recorder);
-            if (bare.answeredMs < 0 || recorded.answeredMs < 0)
+            if (bare.answeredMs < 0 || recorded.answeredMs < 0 || !ledgerIsComplete(history, recorder.id()))
                 return 1;
             bareMs.push_back(double(bare.answeredMs));
             answeredMs.push_back(double(recorded.answeredMs));
