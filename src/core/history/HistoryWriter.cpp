@@ -110,6 +110,12 @@ struct HistoryWriter::Shared {
         reports.idle = true;
         return true;
     }
+    // Under the mutex: tells the owner, when it asked to hear of idleness and it has come.
+    void tellIfIdle()
+    {
+        if (reportIdle() && reportsWaiting)
+            reportsWaiting();
+    }
 };
 
 HistoryWriter::HistoryWriter(QString databasePath, std::function<void()> reportsWaiting)
@@ -210,8 +216,7 @@ void HistoryWriter::reportWhenIdle()
 {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->idleWanted = true;
-    if (m_shared->reportIdle() && m_shared->reportsWaiting)
-        m_shared->reportsWaiting();
+    m_shared->tellIfIdle();
 }
 
 HistoryWriter::Reports HistoryWriter::takeReports()
@@ -281,8 +286,7 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
             // for as long as its owner lives, and whoever waits for it to be idle hears so.
             lagging = false;
             shared->working = false;
-            if (shared->reportIdle() && shared->reportsWaiting)
-                shared->reportsWaiting();
+            shared->tellIfIdle();
             shared->progress.notify_all();
             continue;
         }
@@ -416,7 +420,6 @@ void HistoryWriter::run(std::shared_ptr<Shared> shared, Opening opening)
     ledger.reset();
     lock.lock();
     shared->finished = true;
-    if (shared->reportIdle() && shared->reportsWaiting)
-        shared->reportsWaiting();
+    shared->tellIfIdle();
     shared->progress.notify_all();
 }
