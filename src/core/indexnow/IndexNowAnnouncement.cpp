@@ -239,7 +239,6 @@ void IndexNowAnnouncement::onFinished(const IndexNowResult &result)
     m_summary.outOfTime = result.outOfTime;
     m_summary.requests = result.batchCount;
     m_summary.stopped = m_stopRequested || result.outOfTime || result.notSent > 0;
-    m_settling = true;
     if (!m_recorder) {
         QMetaObject::invokeMethod(this, [this] { emitFinished(std::nullopt); }, Qt::QueuedConnection);
         return;
@@ -255,7 +254,6 @@ void IndexNowAnnouncement::emitFinished(Failure recordFailure)
 {
     if (recordFailure)
         m_summary.recordFailure = *recordFailure;
-    m_settling = false;
     emit finished(m_summary);
 }
 

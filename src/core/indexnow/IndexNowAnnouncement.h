@@ -90,8 +90,6 @@ public:
 
     // The request out is given up, or the wait for a retry; finished follows.
     void stop();
-    // Until finished: also while the ledger's last writes go in.
-    bool isRunning() const { return m_submission.isRunning() || m_settling; }
     // Between an answer and the retry it asked for: nothing is out.
     bool isWaiting() const { return m_submission.isWaiting(); }
     const Summary &summary() const { return m_summary; }
@@ -132,6 +130,4 @@ private:
     Summary m_summary;
     bool m_stopRequested = false;
     bool m_keyRefused = false;
-    // The answers are in and the ledger's last writes are going in.
-    bool m_settling = false;
 };
