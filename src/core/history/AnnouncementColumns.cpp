@@ -42,6 +42,9 @@ const HistoryTable<AnnouncementRecord> &announcements()
                                    "CHECK (channel IN ('indexnow', 'ping', 'websub'))"),
                     nested(&R::start, &S::channel), qOverload<AnnouncementChannel>(&AnnouncementVocabulary::text),
                     &AnnouncementVocabulary::channelFromText, AnnouncementChannel::IndexNow),
+            // Added in version 7: whether indexnow_last_accepted holds this one's acceptances.
+            notInRecord<R>(QStringLiteral("in_last_accepted"),
+                           QStringLiteral("INTEGER NOT NULL DEFAULT 1 CHECK (in_last_accepted IN (0, 1))")),
         });
     return table;
 }

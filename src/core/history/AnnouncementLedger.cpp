@@ -47,7 +47,8 @@ Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &star
     const HistoryTable<AnnouncementRecord> &announcements = AnnouncementColumns::announcements();
     QSqlQuery insert(database);
     if (auto refused = HistorySql::prepare(
-            insert, announcements.insertStatement({QStringLiteral("process_id"), QStringLiteral("process_start")})))
+            insert, announcements.insertStatement({QStringLiteral("process_id"), QStringLiteral("process_start"),
+                                                    QStringLiteral("in_last_accepted")})))
         return Result<qint64>::failure(*refused);
     AnnouncementRecord record;
     record.startedAt = QDateTime::currentDateTimeUtc();
@@ -55,7 +56,9 @@ Result<qint64> begin(const QSqlDatabase &database, const AnnouncementStart &star
     const qint64 processId = ProcessIdentity::currentId();
     insert.bindValue(0, processId);
     insert.bindValue(1, ProcessIdentity::startOf(processId));
-    announcements.bindRecord(insert, record, 2);
+    // Its acceptances join the last acceptances at its end, all at once.
+    insert.bindValue(2, 0);
+    announcements.bindRecord(insert, record, 3);
     if (auto refused = HistorySql::exec(insert, QStringLiteral("Cannot record the start of the announcement")))
         return Result<qint64>::failure(*refused);
     return insert.lastInsertId().toLongLong();
@@ -153,7 +156,8 @@ Failure reopen(const QSqlDatabase &database, qint64 announcement)
 {
     QSqlQuery update(database);
     if (auto refused = HistorySql::prepare(update, QStringLiteral(R"(UPDATE indexnow_announcements
-            SET outcome = 'running', ended_at = NULL, process_id = ?, process_start = ? WHERE id = ?)")))
+            SET outcome = 'running', ended_at = NULL, process_id = ?, process_start = ?, in_last_accepted = 0
+            WHERE id = ?)")))
         return refused;
     const qint64 processId = ProcessIdentity::currentId();
     update.addBindValue(processId);

@@ -2,6 +2,7 @@
 
 #include "core/history/HistorySql.h"
 #include "core/history/HistoryTime.h"
+#include "core/history/LastAcceptances.h"
 #include "core/history/NativeRows.h"
 
 #include <QSqlQuery>
@@ -105,22 +106,24 @@ Result<QDateTime> LastAcceptance::of(const QString &address)
 
 // One pass over the last acceptances of these services costs far less than one statement per
 // address of a large sitemap. The table holds one row per service and address, so SQLite need
-// not group them; the times are ISO texts of one form, which order as the times do, as MAX()
-// compares them. Read natively: half a million rows through QVariant took seconds.
+// not group them; the rows of announcements not in it yet come after, read by their key. The
+// times are ISO texts of one form, which order as the times do, as MAX() compares them. Read
+// natively: half a million rows through QVariant took seconds.
 Failure LastAcceptance::load()
 {
     QStringList marks;
     for (qsizetype i = 0; i < m_endpoints.size(); ++i)
         marks.append(QStringLiteral("?"));
+    const QString endpointMarks = marks.join(QStringLiteral(", "));
     m_accepted.reserve(m_expected);
     // The addresses of one request share its time: each text is made once.
     QByteArray lastBytes;
     QString lastText;
     return NativeRows::forEach(
         m_database,
-        QStringLiteral("SELECT address, answered_at FROM indexnow_last_accepted WHERE endpoint IN (%1)")
-            .arg(marks.join(QStringLiteral(", "))),
-        m_endpoints, [&](const NativeRows::Row &row) {
+        QStringLiteral("SELECT address, answered_at FROM indexnow_last_accepted WHERE endpoint IN (%1) UNION ALL %2")
+            .arg(endpointMarks, LastAcceptances::pendingRowsQuery(endpointMarks)),
+        m_endpoints + m_endpoints, [&](const NativeRows::Row &row) {
             const QByteArrayView answered = row.text(1);
             if (answered != lastBytes || lastText.isNull()) {
                 lastBytes = answered.toByteArray();

@@ -53,8 +53,9 @@ QStringList statements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS indexnow_running ON indexnow_announcements(id) "
                        "WHERE outcome = 'running'"),
     };
-    // Added in version 5, and version 6's addresses still to send.
-    return tables + LastAcceptances::statements() + QStringList{PendingAddresses::createStatement()};
+    // Added in version 5, and version 6's addresses still to send. The last acceptances'
+    // triggers come after the upgrades, which give them the columns they read.
+    return tables + QStringList{LastAcceptances::createStatement(), PendingAddresses::createStatement()};
 }
 
 // Whether a table that older files have already holds a column.
@@ -148,6 +149,17 @@ Failure addChannelColumns(const QSqlDatabase &database)
     return message ? Failure() : Failure(message.error());
 }
 
+// Version 7 adds an announcement's acceptances to the last acceptances once it has ended, in
+// one pass, instead of with each row as it is written. Every announcement of an earlier file is
+// in them already.
+Failure foldAcceptancesAtTheEnd(const QSqlDatabase &database)
+{
+    const auto added = addIfMissing(database, AnnouncementColumns::announcements(), QStringLiteral("in_last_accepted"));
+    if (!added)
+        return added.error();
+    return LastAcceptances::dropOlderTriggers(database);
+}
+
 } // namespace
 
 Failure ensure(const QSqlDatabase &database)
@@ -181,6 +193,14 @@ Failure ensure(const QSqlDatabase &database)
         if (auto refused = addChannelColumns(database))
             return failed(*refused);
         if (auto refused = keepLastAcceptancesApart(database))
+            return failed(*refused);
+    }
+    if (found < 7) {
+        if (auto refused = foldAcceptancesAtTheEnd(database))
+            return failed(*refused);
+    }
+    for (const QString &statement : LastAcceptances::triggerStatements()) {
+        if (auto refused = HistorySql::exec(database, statement))
             return failed(*refused);
     }
     // A file from a newer Velocast keeps its number; its added columns do not disturb us.

@@ -55,7 +55,9 @@
 //   process_start (as in runs: a killed announcement is marked 'interrupted' at the next opening),
 //   channel (since version 5: 'indexnow', 'ping' (update services called over XML-RPC; the
 //   address is the site's) or 'websub' (a feed's hubs; the address is the feed's); 'indexnow' for
-//   every announcement from before). The tables keep their names for every channel.
+//   every announcement from before), in_last_accepted (since version 7: 1 once
+//   indexnow_last_accepted holds its acceptances, 0 while the program writes it). The tables
+//   keep their names for every channel.
 // indexnow_requests: one row per attempt of a request. announcement_id, endpoint, host,
 //   addresses (in the request), attempt (from 1), http_status, reason (the status line's
 //   phrase), transfer_error (why no answer came), retry_after (as the service sent it),
@@ -67,8 +69,10 @@
 //   'skipped' (unchanged since a service took it)), http_status (the last answer's), attempts,
 //   answered_at (when the last answer came).
 // indexnow_last_accepted (since version 5): one row per endpoint and address that endpoint has
-//   accepted: endpoint, address, answered_at (the latest acceptance's, as in indexnow_addresses).
-//   Kept by triggers from indexnow_addresses.
+//   accepted: endpoint, address, answered_at (the latest acceptance's, as in indexnow_addresses),
+//   over the announcements whose in_last_accepted is 1. The program adds an announcement's
+//   acceptances when it ends (or, if its process died, at the next opening); triggers on
+//   indexnow_addresses keep it for every other change.
 // indexnow_pending (since version 6): what a running IndexNow announcement still has to send,
 //   a few rows per announcement: announcement_id, part, endpoints (a JSON array), addresses (a
 //   JSON array of [address, lastmod or null]). An address's row in indexnow_addresses is written
@@ -76,7 +80,7 @@
 //   ends or is marked 'interrupted', and its pending rows go.
 namespace HistorySchema {
 
-constexpr int Version = 6;
+constexpr int Version = 7;
 
 // Creates whatever is missing and records the version; the reason when it cannot.
 Failure ensure(const QSqlDatabase &database);

@@ -1,6 +1,7 @@
 #include "core/history/InterruptedAnnouncements.h"
 
 #include "core/history/HistorySql.h"
+#include "core/history/LastAcceptances.h"
 #include "core/history/PendingAddresses.h"
 #include "core/history/ProcessIdentity.h"
 
@@ -12,6 +13,8 @@ namespace InterruptedAnnouncements {
 Failure finish(const QSqlDatabase &database)
 {
     if (auto refused = PendingAddresses::discardEnded(database))
+        return refused;
+    if (auto refused = LastAcceptances::foldEnded(database))
         return refused;
     QSqlQuery running(database);
     if (auto refused = HistorySql::prepare(running, QStringLiteral("SELECT id, process_id, process_start FROM "
@@ -48,7 +51,7 @@ Failure finish(const QSqlDatabase &database)
             return refused;
         }
         // What it had still to send is left unsent, for Resume.
-        for (const auto &step : {PendingAddresses::leaveUnsent, PendingAddresses::discard}) {
+        for (const auto &step : {PendingAddresses::leaveUnsent, PendingAddresses::discard, LastAcceptances::fold}) {
             if (auto refused = step(database, id)) {
                 HistorySql::rollback(database);
                 return refused;

@@ -1,5 +1,6 @@
 #include "core/indexnow/AnnouncementRecorder.h"
 
+#include "core/history/LastAcceptances.h"
 #include "core/history/PendingAddresses.h"
 
 #include <utility>
@@ -17,7 +18,7 @@ AnnouncementRecorder::~AnnouncementRecorder()
 {
     if (!m_ended)
         end(RunOutcome::Interrupted);
-    discardPending();
+    tidyAfterEnd();
 }
 
 Result<qint64> AnnouncementRecorder::begin(const AnnouncementStart &start, const QStringList &endpoints,
@@ -108,19 +109,22 @@ void AnnouncementRecorder::end(RunOutcome outcome)
     });
 }
 
-void AnnouncementRecorder::discardPending()
+void AnnouncementRecorder::tidyAfterEnd()
 {
-    if (!m_ended || std::exchange(m_discardPosted, true))
+    if (!m_ended || std::exchange(m_tidyPosted, true))
         return;
-    m_writer.post(
-        [id = m_id](const QSqlDatabase &database) { return PendingAddresses::discard(database, id); });
+    m_writer.post([id = m_id](const QSqlDatabase &database) -> Failure {
+        if (auto refused = PendingAddresses::discard(database, id))
+            return refused;
+        return LastAcceptances::fold(database, id);
+    });
 }
 
 Failure AnnouncementRecorder::finish(std::chrono::milliseconds bound)
 {
     if (!m_writer.waitUntilIdle(bound))
         return QStringLiteral("The run history did not finish writing in time.");
-    discardPending();
+    tidyAfterEnd();
     const Failure failure = m_writer.takeReports().failure;
     return m_writeFailure ? m_writeFailure : failure;
 }
@@ -146,7 +150,7 @@ void AnnouncementRecorder::settle(Failure failure)
     if (!m_settled)
         return;
     m_settleBound.stop();
-    discardPending();
+    tidyAfterEnd();
     // Last: the caller may end the recorder here.
     std::exchange(m_settled, {})(std::move(failure));
 }

@@ -69,8 +69,9 @@ private:
 
     void onReports();
     void settle(Failure failure);
-    // After the end's writes, so that nobody waits for it.
-    void discardPending();
+    // After the end's writes, so that nobody waits for them: the addresses kept to send go, and
+    // the announcement's acceptances join the last acceptances.
+    void tidyAfterEnd();
 
     // The writer's reports are posted to it; gone with the recorder, so are those still on their
     // way. Made before the writer, which may post as soon as it is made, and destroyed after it.
@@ -78,7 +79,7 @@ private:
     HistoryWriter m_writer;
     qint64 m_id = 0;
     bool m_ended = false;
-    bool m_discardPosted = false;
+    bool m_tidyPosted = false;
     std::shared_ptr<ToSend> m_toSend;
     std::function<void(Failure)> m_settled;
     QTimer m_settleBound;

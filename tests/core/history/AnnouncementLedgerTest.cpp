@@ -3,6 +3,7 @@
 #include "core/history/HistorySchema.h"
 #include "core/history/HistoryTime.h"
 #include "core/history/HistoryWriter.h"
+#include "core/history/LastAcceptances.h"
 #include "core/history/PendingAddresses.h"
 #include "core/history/ProcessIdentity.h"
 #include "core/history/RunLedger.h"
@@ -57,7 +58,11 @@ protected:
                 return refused;
             return PendingAddresses::leaveUnsent(database, id);
         });
-        writer.post([id](const QSqlDatabase &database) { return PendingAddresses::discard(database, id); });
+        writer.post([id](const QSqlDatabase &database) -> Failure {
+            if (auto refused = PendingAddresses::discard(database, id))
+                return refused;
+            return LastAcceptances::fold(database, id);
+        });
         ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
         EXPECT_FALSE(writer.takeReports().failure);
     }
@@ -130,7 +135,8 @@ TEST_F(AnnouncementLedgerTest, TheLedgerTablesHaveTheirDocumentedShape)
         (QStringList{"id INTEGER 0 - 1", "started_at TEXT 1 - 0", "ended_at TEXT 0 - 0", "outcome TEXT 1 'running' 0",
                      "front_end TEXT 1 - 0", "source TEXT 1 - 0", "run_id INTEGER 0 - 0", "source_name TEXT 0 - 0",
                      "key_location TEXT 0 - 0", "addresses INTEGER 1 - 0", "skipped INTEGER 1 0 0",
-                     "process_id INTEGER 0 - 0", "process_start TEXT 0 - 0", "channel TEXT 1 'indexnow' 0"}));
+                     "process_id INTEGER 0 - 0", "process_start TEXT 0 - 0", "channel TEXT 1 'indexnow' 0",
+                     "in_last_accepted INTEGER 1 1 0"}));
     EXPECT_EQ(
         columnsOf("indexnow_requests"),
         (QStringList{"id INTEGER 0 - 1", "announcement_id INTEGER 1 - 0", "endpoint TEXT 1 - 0", "host TEXT 1 - 0",
@@ -152,6 +158,8 @@ TEST_F(AnnouncementLedgerTest, TheLedgerTablesHaveTheirDocumentedShape)
                  "VALUES (1, 'e', 'a', 'lost')",
                  "INSERT INTO indexnow_announcements (started_at, front_end, source, addresses, channel) "
                  "VALUES ('t', 'window', 'addresses', 1, 'fax')",
+                 "INSERT INTO indexnow_announcements (started_at, front_end, source, addresses, in_last_accepted) "
+                 "VALUES ('t', 'window', 'addresses', 1, 2)",
              }) {
             QSqlQuery insert(database);
             EXPECT_FALSE(insert.exec(QString::fromLatin1(refused))) << refused;
@@ -254,6 +262,60 @@ TEST_F(AnnouncementLedgerTest, TheLastAcceptancesFollowTheRowsWhateverChangesThe
         EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
     }
     EXPECT_TRUE(lastAcceptances(sql).isEmpty());
+}
+
+// An announcement the program writes joins the last acceptances only at its end, in one pass;
+// until then "only new and changed pages" reads its own rows, whichever is later counting.
+TEST_F(AnnouncementLedgerTest, AnAnnouncementJoinsTheLastAcceptancesAtItsEnd)
+{
+    ASSERT_TRUE(openHistory());
+    const PlainSql sql(historyPath());
+    recordTwoAnnouncements(sql);
+    HistoryWriter writer(historyPath(), [] {});
+    const auto begun = writer.begin(
+        [](const QSqlDatabase &database) { return AnnouncementLedger::begin(database, AnnouncementStart{}); });
+    ASSERT_TRUE(begun) << begun.error().toStdString();
+    const qint64 id = begun.value();
+    writer.post([id](const QSqlDatabase &database) {
+        return AnnouncementLedger::recordAttempt(database, id, attempt(Second, Pages, 202, true), {});
+    });
+    ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
+    ASSERT_FALSE(writer.takeReports().failure);
+
+    const QMap<QString, QString> before = lastAcceptances(sql);
+    EXPECT_EQ(before.size(), 2);
+    EXPECT_NE(before, acceptancesInRows(sql));
+    const auto latestAt = [this](const QStringList &endpoints, const QString &address) {
+        auto history = openHistory();
+        AnnouncementQueries::LastAcceptance lastAcceptance(history->connection(), endpoints);
+        const auto accepted = lastAcceptance.of(address);
+        EXPECT_TRUE(accepted) << accepted.error().toStdString();
+        return accepted ? HistoryTime::text(accepted.value()) : QString();
+    };
+    const QString answered =
+        sql.value(QStringLiteral("SELECT MAX(answered_at) FROM indexnow_addresses WHERE announcement_id = ?"), {id})
+            .toString();
+    // Later than announcement 2's at First, and the only one at Second.
+    EXPECT_EQ(latestAt({First, Second}, Pages[1]), answered);
+    EXPECT_EQ(latestAt({Second}, Pages[0]), answered);
+    EXPECT_EQ(latestAt({First}, Pages[0]), "2026-02-01T00:00:01.000Z");
+
+    writer.post([id](const QSqlDatabase &database) -> Failure {
+        if (auto refused = AnnouncementLedger::end(database, id, RunOutcome::Completed))
+            return refused;
+        return LastAcceptances::fold(database, id);
+    });
+    ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(10)));
+    ASSERT_FALSE(writer.takeReports().failure);
+    EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
+    EXPECT_EQ(lastAcceptances(sql).size(), 4);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT in_last_accepted FROM indexnow_announcements WHERE id = ?"), {id}).toInt(),
+              1);
+    EXPECT_EQ(latestAt({First, Second}, Pages[1]), answered);
+    // Once in, the rows are kept by the triggers again.
+    sql.rows(QStringLiteral("PRAGMA foreign_keys = ON"));
+    sql.rows(QStringLiteral("DELETE FROM indexnow_announcements WHERE id = ?"), {id});
+    EXPECT_EQ(lastAcceptances(sql), acceptancesInRows(sql));
 }
 
 // "Only new and changed pages" asks, for each address, the latest acceptance among the
@@ -375,30 +437,40 @@ TEST_F(AnnouncementLedgerTest, PendingAddressesBecomeRowsAsTheyWentIn)
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_pending")).toInt(), 0);
 }
 
-// The addresses an announcement keeps go after its end is written; a process that died in
-// between leaves them to whoever opens the history next, who must not touch a live one's.
-TEST_F(AnnouncementLedgerTest, AnEndedAnnouncementsKeptAddressesGoAtTheNextOpening)
+// After its end is written, an announcement's kept addresses go and its acceptances join the
+// last acceptances; a process that died in between leaves both to whoever opens the history
+// next, who must not touch a live one's.
+TEST_F(AnnouncementLedgerTest, AnEndedAnnouncementIsTidiedAtTheNextOpening)
 {
     ASSERT_TRUE(openHistory());
     {
         const PlainSql sql(historyPath());
         const qint64 alive = ProcessIdentity::currentId();
-        sql.rows(QStringLiteral("INSERT INTO indexnow_announcements "
-                                "(id, started_at, outcome, front_end, source, addresses, process_id, process_start) "
-                                "VALUES (1, '2026-01-01T00:00:00.000Z', 'completed', 'window', 'file', 1, NULL, NULL), "
-                                "(2, '2026-01-02T00:00:00.000Z', 'running', 'window', 'file', 1, ?, ?)"),
+        sql.rows(QStringLiteral("INSERT INTO indexnow_announcements (id, started_at, outcome, front_end, source, "
+                                "addresses, process_id, process_start, in_last_accepted) "
+                                "VALUES (1, '2026-01-01T00:00:00.000Z', 'completed', 'window', 'file', 2, NULL, NULL, 0), "
+                                "(2, '2026-01-02T00:00:00.000Z', 'running', 'window', 'file', 2, ?, ?, 0)"),
                  {alive, ProcessIdentity::startOf(alive)});
         sql.rows(QStringLiteral("INSERT INTO indexnow_pending (announcement_id, part, endpoints, addresses) VALUES "
                                 "(1, 0, '[\"https://one.example/indexnow\"]', '[[\"https://example.com/a\", null]]'), "
                                 "(2, 0, '[\"https://one.example/indexnow\"]', '[[\"https://example.com/b\", null]]')"));
+        sql.rows(QStringLiteral("INSERT INTO indexnow_addresses (announcement_id, endpoint, address, state, "
+                                "answered_at) VALUES (1, ?, ?, 'accepted', '2026-01-01T00:00:01.000Z'), "
+                                "(2, ?, ?, 'accepted', '2026-01-02T00:00:01.000Z')"),
+                 {First, Pages[0], First, Pages[1]});
+        EXPECT_TRUE(lastAcceptances(sql).isEmpty());
     }
     ASSERT_TRUE(openHistory());
     const PlainSql sql(historyPath());
     EXPECT_EQ(sql.value(QStringLiteral("SELECT group_concat(announcement_id) FROM indexnow_pending")).toString(), "2");
     EXPECT_EQ(sql.value(QStringLiteral("SELECT outcome FROM indexnow_announcements WHERE id = 2")).toString(),
               "running");
+    EXPECT_EQ(lastAcceptances(sql), (QMap<QString, QString>{{First + ' ' + Pages[0], "2026-01-01T00:00:01.000Z"}}));
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT group_concat(in_last_accepted) FROM "
+                                       "(SELECT in_last_accepted FROM indexnow_announcements ORDER BY id)")).toString(),
+              "1,0");
     // The ended one's rows were written with its end; nothing is made up from what it kept.
-    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_addresses")).toInt(), 0);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_addresses")).toInt(), 2);
 }
 
 } // namespace

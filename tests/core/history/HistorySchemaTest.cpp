@@ -200,4 +200,43 @@ TEST_F(HistorySchemaTest, AVersion5FileGainsThePendingAddresses)
     EXPECT_EQ(sql.value(QStringLiteral("SELECT COUNT(*) FROM indexnow_announcements")).toInt(), 1);
 }
 
+// A file from before version 7 noted each accepted row in the last acceptances as it was
+// written. Its announcements are all in them; its triggers are made anew, so that the rows of
+// an announcement being written wait for its end.
+TEST_F(HistorySchemaTest, AVersion6FileLetsAnnouncementsJoinTheLastAcceptancesAtTheirEnd)
+{
+    ASSERT_TRUE(openHistory());
+    {
+        const PlainSql sql(historyPath());
+        const QString note = QStringLiteral(
+            "WHEN NEW.state = 'accepted' AND NEW.answered_at IS NOT NULL BEGIN "
+            "INSERT INTO indexnow_last_accepted (endpoint, address, answered_at) "
+            "VALUES (NEW.endpoint, NEW.address, NEW.answered_at) ON CONFLICT (endpoint, address) "
+            "DO UPDATE SET answered_at = excluded.answered_at WHERE excluded.answered_at > answered_at; END");
+        sql.rows(QStringLiteral("DROP TRIGGER indexnow_accepted_added"));
+        sql.rows(QStringLiteral("DROP TRIGGER indexnow_accepted_answered"));
+        sql.rows(QStringLiteral("ALTER TABLE indexnow_announcements DROP COLUMN in_last_accepted"));
+        sql.rows(QStringLiteral("CREATE TRIGGER indexnow_accepted_added AFTER INSERT ON indexnow_addresses ") + note);
+        sql.rows(QStringLiteral("CREATE TRIGGER indexnow_accepted_answered AFTER UPDATE OF state, answered_at, "
+                                "endpoint, address ON indexnow_addresses ")
+                 + note);
+        sql.rows(QStringLiteral("INSERT INTO indexnow_announcements (id, started_at, front_end, source, addresses) "
+                                "VALUES (1, '2026-01-01T00:00:00.000Z', 'window', 'addresses', 1)"));
+        sql.rows(QStringLiteral("PRAGMA user_version = 6"));
+    }
+    ASSERT_TRUE(openHistory());
+    EXPECT_EQ(columnsOf("indexnow_announcements").constLast(), "in_last_accepted INTEGER 1 1 0");
+    const PlainSql sql(historyPath());
+    EXPECT_EQ(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchema::Version);
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT in_last_accepted FROM indexnow_announcements")).toInt(), 1);
+    const QString row = QStringLiteral("INSERT INTO indexnow_addresses (announcement_id, endpoint, address, state, "
+                                       "answered_at) VALUES (?, 'e', ?, 'accepted', '2026-01-01T00:00:01.000Z')");
+    sql.rows(row, {1, QStringLiteral("https://example.com/in")});
+    sql.rows(QStringLiteral("INSERT INTO indexnow_announcements (id, started_at, front_end, source, addresses, "
+                            "in_last_accepted) VALUES (2, '2026-01-02T00:00:00.000Z', 'window', 'addresses', 1, 0)"));
+    sql.rows(row, {2, QStringLiteral("https://example.com/at-its-end")});
+    EXPECT_EQ(sql.value(QStringLiteral("SELECT group_concat(address) FROM indexnow_last_accepted")).toString(),
+              "https://example.com/in");
+}
+
 } // namespace
