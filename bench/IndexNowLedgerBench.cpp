@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -210,12 +211,20 @@ int main(int argc, char **argv)
         server.setFault("/indexnow", {.delay = std::chrono::milliseconds(delayMs)});
         // Alternated, so that both sides see the machine alike; medians, because two runs of the
         // same announcement on this virtual machine differ by up to 10 %.
-        std::vector<double> bareMs, answeredMs, doneMs, tailMs;
+        std::vector<double> bareMs, answeredMs, doneMs, tailMs, joinMs;
         for (int round = 1; round <= rounds; ++round) {
             const Announced bare = announce(server, nullptr);
-            AnnouncementRecorder recorder(history);
-            const Announced recorded = announce(server, &recorder);
-            if (bare.answeredMs < 0 || recorded.answeredMs < 0 || !ledgerIsComplete(history, recorder.id()))
+            auto recorder = std::make_unique<AnnouncementRecorder>(history);
+            const Announced recorded = announce(server, recorder.get());
+            const qint64 id = recorder->id();
+            // The recorder waits for its last write: the acceptances joining the last
+            // acceptances, which follows the end and keeps nobody waiting but a process about
+            // to exit.
+            QElapsedTimer joining;
+            joining.start();
+            recorder.reset();
+            joinMs.push_back(double(joining.elapsed()));
+            if (bare.answeredMs < 0 || recorded.answeredMs < 0 || !ledgerIsComplete(history, id))
                 return 1;
             bareMs.push_back(double(bare.answeredMs));
             answeredMs.push_back(double(recorded.answeredMs));
@@ -224,19 +233,20 @@ int main(int argc, char **argv)
             std::printf("service answering after %d ms, round %d: %lld ms without the ledger; with it, the last "
                         "answer after %lld ms, the ledger complete after %lld ms. CPU %.0f ms without, %.0f ms with "
                         "(%.0f ms until the last answer); longest stall of the announcing thread while the ledger "
-                        "was completed %lld ms\n",
+                        "was completed %lld ms; the acceptances joined the last acceptances %.0f ms later\n",
                         delayMs, round, static_cast<long long>(bare.answeredMs),
                         static_cast<long long>(recorded.answeredMs), static_cast<long long>(recorded.doneMs),
                         bare.answeredCpuMs, recorded.doneCpuMs, recorded.answeredCpuMs,
-                        static_cast<long long>(recorded.longestStallMs));
+                        static_cast<long long>(recorded.longestStallMs), joinMs.back());
         }
         const double bare = median(bareMs);
         std::printf("announcement of %lld addresses to a loopback service answering after %d ms, medians of %d pairs: "
                     "%.0f ms without the ledger; with it the last answer after %.0f ms (%+.1f %%) and the ledger "
-                    "complete after %.0f ms, %.0f ms after the last answer: recording cost %+.1f %% (bound +5 %%)\n",
+                    "complete after %.0f ms, %.0f ms after the last answer: recording cost %+.1f %% (bound +5 %%); "
+                    "the acceptances joined the last acceptances %.0f ms after that\n",
                     static_cast<long long>(Addresses), delayMs, rounds, bare, median(answeredMs),
                     100.0 * (median(answeredMs) - bare) / bare, median(doneMs), median(tailMs),
-                    100.0 * (median(doneMs) - bare) / bare);
+                    100.0 * (median(doneMs) - bare) / bare, median(joinMs));
     }
     return 0;
 }
