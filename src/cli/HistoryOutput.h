@@ -36,7 +36,10 @@ public:
     }
 
     // The table at most width columns wide; see Listing::fitTo.
-    void fitTo(qsizetype width, const QStringList &shrinkable) { m_listing.fitTo(width, shrinkable); }
+    void fitTo(qsizetype width, const QStringList &shrinkable, const QStringList &leftOutFirst = {})
+    {
+        m_listing.fitTo(width, shrinkable, leftOutFirst);
+    }
 
     void add(const QList<Record> &records)
     {

@@ -113,7 +113,10 @@ int IndexNowHistoryCommand::execute(const QStringList &arguments, const DataLoca
                                      : stored[column.name]);
                 return cells;
             });
-        output.fitTo(TableWidth, {QStringLiteral("source_name")});
+        // On a terminal of 80 columns: where it was started from, then what kind of source the
+        // name is, matter least beside what was announced and how it went.
+        output.fitTo(TableWidth, {QStringLiteral("source_name")},
+                     {QStringLiteral("front_end"), QStringLiteral("source")});
         output.add(announcements.value());
         output.finish();
         return ExitStatus::Success;

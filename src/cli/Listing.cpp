@@ -25,10 +25,11 @@ Listing::Listing(Format format, QList<Column> columns)
 {
 }
 
-void Listing::fitTo(qsizetype width, QStringList shrinkable)
+void Listing::fitTo(qsizetype width, QStringList shrinkable, QStringList leftOutFirst)
 {
     m_width = Console::outputColumns().value_or(width);
     m_shrinkable = std::move(shrinkable);
+    m_leftOutFirst = std::move(leftOutFirst);
 }
 
 void Listing::add(const QList<QJsonValue> &row)
@@ -93,18 +94,37 @@ void Listing::finish()
             widths[i] = std::max(widths[i], cells[i].size());
     }
     if (m_width > 0) {
-        qsizetype total = 2 * (widths.size() - 1);
-        for (const qsizetype columnWidth : widths)
-            total += columnWidth;
-        for (const QString &name : m_shrinkable) {
-            const auto found = std::find_if(shown.begin(), shown.end(),
-                                            [&](const Column &c) { return c.name == name; });
-            if (found == shown.end() || total <= m_width)
+        const auto indexOf = [&shown](const QString &name) {
+            return std::find_if(shown.begin(), shown.end(), [&](const Column &c) { return c.name == name; })
+                   - shown.begin();
+        };
+        // Never narrower than its heading, nor than a few characters either side of the cut.
+        const auto narrowest = [&](qsizetype index) {
+            return std::min(widths[index], std::max<qsizetype>(shown[index].heading.size(), 12));
+        };
+        const auto widthWith = [&](bool shrunk) {
+            qsizetype total = 2 * (widths.size() - 1);
+            for (qsizetype index = 0; index < widths.size(); ++index)
+                total += shrunk && m_shrinkable.contains(shown[index].name) ? narrowest(index) : widths[index];
+            return total;
+        };
+        // Only as many columns go as cutting the long cells cannot make up for, so that those
+        // left keep as much of their text as they can.
+        for (const QString &name : m_leftOutFirst) {
+            const qsizetype index = indexOf(name);
+            if (index == shown.size() || widthWith(true) <= m_width)
                 continue;
-            const qsizetype index = found - shown.begin();
-            // Never narrower than its heading, nor than a few characters either side of the cut.
-            const qsizetype narrowest = std::max<qsizetype>(shown[index].heading.size(), 12);
-            const qsizetype newWidth = std::max(narrowest, widths[index] - (total - m_width));
+            shown.removeAt(index);
+            widths.removeAt(index);
+            for (QStringList &cells : m_tableRows)
+                cells.removeAt(index);
+        }
+        qsizetype total = widthWith(false);
+        for (const QString &name : m_shrinkable) {
+            const qsizetype index = indexOf(name);
+            if (index == shown.size() || total <= m_width)
+                continue;
+            const qsizetype newWidth = std::max(narrowest(index), widths[index] - (total - m_width));
             total -= widths[index] - newWidth;
             widths[index] = newWidth;
             for (QStringList &cells : m_tableRows)

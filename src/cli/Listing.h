@@ -31,10 +31,11 @@ public:
 
     Listing(Format format, QList<Column> columns);
 
-    // The table at most width columns wide, or as wide as the terminal it goes to: the named
-    // columns, in this order, give up what is too much, each cut in the middle
-    // ("www.exa…/links.cgi") down to a few characters.
-    void fitTo(qsizetype width, QStringList shrinkable);
+    // The table at most width columns wide, or as wide as the terminal it goes to: the columns
+    // named shrinkable, in this order, give up what is too much, each cut in the middle
+    // ("www.exa…/links.cgi") down to a few characters. When that is not enough, the columns
+    // named leftOutFirst are left out, in this order, until it is.
+    void fitTo(qsizetype width, QStringList shrinkable, QStringList leftOutFirst = {});
 
     void add(const QList<QJsonValue> &row);
     // Writes the table; nothing for the other forms.
@@ -49,5 +50,6 @@ private:
     QList<QStringList> m_tableRows;
     qsizetype m_width = 0;
     QStringList m_shrinkable;
+    QStringList m_leftOutFirst;
     bool m_headerWritten = false;
 };

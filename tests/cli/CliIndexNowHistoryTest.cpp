@@ -1,4 +1,6 @@
 #include "CliIndexNowFixture.h"
+#include "TerminalRun.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,36 @@ TEST_F(CliIndexNowHistoryTest, ListsTheAddressesOfOneAnnouncementAndThoseNotAcce
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "velocast-cli indexnow history: there is no announcement 7 in the history\n");
     EXPECT_TRUE(missing.out.isEmpty());
+}
+
+// At a terminal of 80 columns the list still has a line per announcement: the file's name gives
+// up its middle, then where it was started from and the kind of source are left out. A wide
+// terminal shows everything whole.
+TEST_F(CliIndexNowHistoryTest, TheListFitsTheTerminalItGoesTo)
+{
+    const QString file = TestEnvironment::home() + QStringLiteral("/addresses-to-announce-after-every-deploy.txt");
+    TestEnvironment::writeFile(file, address("/a").toUtf8() + '\n');
+    ASSERT_EQ(CliProcess::run({"indexnow", "submit", "--from-file", file}).exitCode, 0);
+
+    const struct {
+        unsigned short columns;
+        bool whole;
+    } widths[] = {{80, false}, {250, true}};
+    for (const auto &width : widths) {
+        SCOPED_TRACE(width.columns);
+        const auto [result, text] = runWithTerminal(width.columns, {"indexnow", "history"}, STDOUT_FILENO);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QStringList rows = lines(text);
+        ASSERT_EQ(rows.size(), 2) << text.toStdString();
+        for (const QString &row : rows)
+            EXPECT_LE(QString(row).remove('\r').size(), width.columns) << row.toStdString();
+        EXPECT_TRUE(rows[0].startsWith("ID  Started           Channel   Outcome")) << rows[0].toStdString();
+        EXPECT_TRUE(rows[0].contains("Addresses  Skipped  Named")) << rows[0].toStdString();
+        EXPECT_EQ(rows[0].contains("From"), width.whole) << rows[0].toStdString();
+        EXPECT_EQ(rows[1].contains("command line  file"), width.whole) << rows[1].toStdString();
+        EXPECT_EQ(rows[1].contains(file), width.whole) << rows[1].toStdString();
+        EXPECT_TRUE(QString(rows[1]).remove('\r').endsWith("y.txt")) << rows[1].toStdString();
+    }
 }
 
 } // namespace
