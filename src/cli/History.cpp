@@ -116,8 +116,12 @@ int History::execute(const QStringList &arguments, const DataLocations &location
                 run[QStringLiteral("accepted")], run[QStringLiteral("refused")],
                 run[QStringLiteral("failed")],   run[QStringLiteral("url")]};
         });
+        // On a terminal of 80 columns: which run a resubmit came from and the kind of run go
+        // first, then the address, which is mostly the same for every run, when even cut it
+        // does not fit beside the counts.
         if (!wide)
-            output.fitTo(TableWidth, {QStringLiteral("url")});
+            output.fitTo(TableWidth, {QStringLiteral("url")},
+                         {QStringLiteral("parent_run"), QStringLiteral("kind"), QStringLiteral("url")});
         output.add(runs.value());
         output.finish();
         return ExitStatus::Success;

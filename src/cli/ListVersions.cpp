@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/HistoryCells.h"
 #include "cli/JsonLine.h"
 #include "cli/Listing.h"
 #include "cli/OutputFormat.h"
@@ -12,6 +13,10 @@ namespace {
 const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("a table without it."));
 const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
 const QCommandLineOption CsvOption = OutputFormat::synonym(QStringLiteral("csv"));
+
+// Into a pipe or a file the table keeps every column, as it is narrower than this; on a
+// terminal it fits the terminal's width.
+constexpr qsizetype TableWidth = 120;
 
 // The database_versions columns, and whether lot.vl holds the version now.
 const QList<Listing::Column> Columns{
@@ -38,7 +43,9 @@ QList<QJsonValue> rowFor(const DatabaseVersion &version, Listing::Format format)
     return {
         mark(version.live, "*"),
         version.id,
-        HistoryTime::text(version.savedAt),
+        // To the minute, as the other tables have it; the number tells apart versions of one.
+        table ? QJsonValue(HistoryCells::time(HistoryTime::text(version.savedAt), false))
+              : QJsonValue(HistoryTime::text(version.savedAt)),
         VersionSources::text(version.source),
         version.pages,
         version.webAddresses,
@@ -93,6 +100,11 @@ int ListVersions::execute(const QStringList &arguments, const DataLocations &loc
         return ExitStatus::Failure;
     }
     Listing listing(format, Columns);
+    // On a terminal of 80 columns: the version a restored or pruned one came from, the digest
+    // (the number names a version as well) and the count of web addresses ("!" still marks a
+    // version without any) matter least.
+    listing.fitTo(TableWidth, {},
+                  {QStringLiteral("parent"), QStringLiteral("sha256"), QStringLiteral("web_addresses")});
     bool emptyShown = false;
     for (const DatabaseVersion &version : versions.value()) {
         listing.add(rowFor(version, format));

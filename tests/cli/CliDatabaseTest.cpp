@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "TerminalRun.h"
 #include "core/storage/DataLocations.h"
 #include "core/text/Sha256.h"
 #include "support/TestEnvironment.h"
@@ -86,6 +87,18 @@ TEST_F(CliDatabaseTest, TwoDownloadsOfDifferentListsAreTwoVersionsAndTheirDiff)
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[1].startsWith("*") && lines[1].contains("+2") && lines[1].contains("-1"))
         << table.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\*\\s+2  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  download "))
+                    .match(QString::fromUtf8(lines[1]))
+                    .hasMatch())
+        << table.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("From  SHA-256")) << table.out.toStdString();
+    // A terminal of 80 columns keeps the counts and leaves out what matters least.
+    const auto [onTerminal, text] = runWithTerminal(80, {"database", "list"}, STDOUT_FILENO);
+    EXPECT_EQ(onTerminal.exitCode, 0);
+    for (const QString &line : QString::fromUtf8(text).remove('\r').split('\n'))
+        EXPECT_LE(line.size(), 80) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Live  Version  Saved             Source    Pages  !  Added  Removed\r\n"))
+        << text.toStdString();
 
     const auto csv = CliProcess::run({"database", "list", "--csv"});
     EXPECT_TRUE(csv.out.startsWith("live,id,saved_at,source,pages,web_addresses,no_web_address,added,removed,parent,"

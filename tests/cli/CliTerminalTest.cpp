@@ -127,6 +127,14 @@ TEST_F(CliTerminalTest, TablesFitTheTerminalTheyGoTo)
         EXPECT_LE(widest(text), columns) << text.toStdString();
         EXPECT_EQ(text.contains(longAddress), columns == 250) << text.toStdString();
         EXPECT_EQ(text.contains("\xe2\x80\xa6xxx"), columns != 250) << text.toStdString();
+
+        // The list of runs keeps its counts, leaving out what matters less where they would not
+        // fit; from 80 columns on, the usual terminal, it fits whole.
+        const auto [listed, runs] = runWithTerminal(columns, {"history"}, STDOUT_FILENO);
+        EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        EXPECT_LE(widest(runs), std::max<qsizetype>(columns, 80)) << runs.toStdString();
+        EXPECT_TRUE(runs.contains("Pages  Accepted  Refused  Failed")) << runs.toStdString();
+        EXPECT_EQ(runs.contains("Kind  Of"), columns == 250) << runs.toStdString();
     }
     const QByteArray piped = CliProcess::run({"history", "1"}).out;
     EXPECT_EQ(widest(piped), 100) << piped.toStdString();
