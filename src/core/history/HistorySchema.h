@@ -8,8 +8,9 @@
 #include <optional>
 
 // The tables of history.sqlite. They are an interface in their own right: people read them
-// with sqlite3, so names and meanings stay; later versions only add columns and tables, and
-// raise PRAGMA user_version as they migrate. runs, targets and database_versions are declared
+// with sqlite3, so names and meanings stay; later versions only add columns and tables (and
+// may remake the triggers that keep indexnow_last_accepted), and raise PRAGMA user_version as
+// they migrate. runs, targets and database_versions are declared
 // column by column in RunColumns, TargetColumns and DatabaseVersionColumns, the IndexNow
 // ledger's tables in AnnouncementColumns.
 //
