@@ -21,10 +21,6 @@ const QCommandLineOption UtcOption(QStringLiteral("utc"),
 const QCommandLineOption WideOption(QStringLiteral("wide"),
                                     QStringLiteral("Whole addresses and errors in the table, however wide."));
 
-// Into a pipe or a file the table fits this many columns unless --wide (on a terminal, its
-// width): the long cells give up their middle.
-constexpr qsizetype TableWidth = 100;
-
 // The columns the table shows, in its order, named as CSV and JSON name them; CSV and JSON give
 // every exported column of the history's table, as the History window's export does, with the
 // stored values.
@@ -120,7 +116,7 @@ int History::execute(const QStringList &arguments, const DataLocations &location
         // first, then the address, which is mostly the same for every run, when even cut it
         // does not fit beside the counts.
         if (!wide)
-            output.fitTo(TableWidth, {QStringLiteral("url")},
+            output.fitTo(Listing::PipedWidth, {QStringLiteral("url")},
                          {QStringLiteral("parent_run"), QStringLiteral("kind"), QStringLiteral("url")});
         output.add(runs.value());
         output.finish();
@@ -145,7 +141,7 @@ int History::execute(const QStringList &arguments, const DataLocations &location
                                  page[QStringLiteral("error")])};
     });
     if (!wide)
-        output.fitTo(TableWidth, {QStringLiteral("address"), QStringLiteral("verdict")});
+        output.fitTo(Listing::PipedWidth, {QStringLiteral("address"), QStringLiteral("verdict")});
     RunHistory::TargetPage page;
     page.limit = 10000;
     page.onlyNotAccepted = parser.isSet(NotAcceptedOption);

@@ -17,10 +17,6 @@ const QCommandLineOption NotAcceptedOption(
     QStringLiteral("Only the addresses of ID no service accepted (unsent, refused, failed)."));
 const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("a table without it."));
 
-// Into a pipe or a file the table fits this many columns (on a terminal, its width): the long
-// cells give up their middle.
-constexpr qsizetype TableWidth = 100;
-
 // The columns the table shows, named as CSV and JSON name them; CSV and JSON give every
 // exported column of the ledger's table with the stored values.
 const QList<Listing::Column> AnnouncementTableColumns{
@@ -115,7 +111,7 @@ int IndexNowHistoryCommand::execute(const QStringList &arguments, const DataLoca
             });
         // On a terminal of 80 columns: where it was started from, then what kind of source the
         // name is, matter least beside what was announced and how it went.
-        output.fitTo(TableWidth, {QStringLiteral("source_name")},
+        output.fitTo(Listing::PipedWidth, {QStringLiteral("source_name")},
                      {QStringLiteral("front_end"), QStringLiteral("source")});
         output.add(announcements.value());
         output.finish();
@@ -138,7 +134,7 @@ int IndexNowHistoryCommand::execute(const QStringList &arguments, const DataLoca
                 HistoryCells::result(stored[QStringLiteral("state")], stored[QStringLiteral("http_status")], {}),
                 stored[QStringLiteral("attempts")], HistoryCells::time(stored[QStringLiteral("answered_at")], false)};
         });
-    output.fitTo(TableWidth, {QStringLiteral("endpoint"), QStringLiteral("address")});
+    output.fitTo(Listing::PipedWidth, {QStringLiteral("endpoint"), QStringLiteral("address")});
     AnnouncementHistory::AddressPage page;
     page.limit = 10000;
     page.onlyNotAccepted = parser.isSet(NotAcceptedOption);

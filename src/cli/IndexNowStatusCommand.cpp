@@ -18,9 +18,6 @@ QJsonValue storedTime(const std::optional<QDateTime> &time)
     return time && time->isValid() ? QJsonValue(HistoryTime::text(*time)) : QJsonValue(QJsonValue::Null);
 }
 
-// Into a pipe or a file the table fits this many columns (on a terminal, its width).
-constexpr qsizetype TableWidth = 100;
-
 // Named as the ledger's columns; the table shows the answer and its time as a person reads them.
 const QList<Listing::Column> StatusColumns{
     {QStringLiteral("host"), QStringLiteral("Host")},
@@ -80,7 +77,7 @@ int IndexNowStatusCommand::execute(const QStringList &arguments, const DataLocat
         columns.resize(columns.size() - 2);
     Listing listing(format, columns);
     // Long service addresses and host names give up their middle to fit the terminal.
-    listing.fitTo(TableWidth, {QStringLiteral("endpoint"), QStringLiteral("host")});
+    listing.fitTo(Listing::PipedWidth, {QStringLiteral("endpoint"), QStringLiteral("host")});
     for (const AnnouncementQueries::HostAnswer &answer : answers.value()) {
         const QString status = answer.httpStatus != 0 ? QString::number(answer.httpStatus)
                                                       : QStringLiteral("no answer (%1)").arg(answer.transferError);

@@ -8,15 +8,13 @@
 #include "cli/OutputFormat.h"
 #include "core/history/HistoryTime.h"
 
+#include <limits>
+
 namespace {
 
 const QCommandLineOption FormatOption = OutputFormat::option(QStringLiteral("a table without it."));
 const QCommandLineOption JsonOption = OutputFormat::synonym(QStringLiteral("json"));
 const QCommandLineOption CsvOption = OutputFormat::synonym(QStringLiteral("csv"));
-
-// Into a pipe or a file the table keeps every column, as it is narrower than this; on a
-// terminal it fits the terminal's width.
-constexpr qsizetype TableWidth = 120;
 
 // The database_versions columns, and whether lot.vl holds the version now.
 const QList<Listing::Column> Columns{
@@ -102,8 +100,8 @@ int ListVersions::execute(const QStringList &arguments, const DataLocations &loc
     Listing listing(format, Columns);
     // On a terminal of 80 columns: the version a restored or pruned one came from, the digest
     // (the number names a version as well) and the count of web addresses ("!" still marks a
-    // version without any) matter least.
-    listing.fitTo(TableWidth, {},
+    // version without any) matter least. Into a pipe or a file it keeps every column.
+    listing.fitTo(std::numeric_limits<qsizetype>::max(), {},
                   {QStringLiteral("parent"), QStringLiteral("sha256"), QStringLiteral("web_addresses")});
     bool emptyShown = false;
     for (const DatabaseVersion &version : versions.value()) {

@@ -29,6 +29,9 @@ public:
         bool alignRight = false;
     };
 
+    // How wide a table going into a pipe or a file may be; on a terminal, the terminal's width.
+    static constexpr qsizetype PipedWidth = 100;
+
     Listing(Format format, QList<Column> columns);
 
     // The table at most width columns wide, or as wide as the terminal it goes to: the columns

@@ -10,9 +10,9 @@
 // The tables of history.sqlite. They are an interface in their own right: people read them
 // with sqlite3, so names and meanings stay; later versions only add columns and tables (and
 // may remake the triggers that keep indexnow_last_accepted), and raise PRAGMA user_version as
-// they migrate. runs, targets and database_versions are declared
-// column by column in RunColumns, TargetColumns and DatabaseVersionColumns, the IndexNow
-// ledger's tables in AnnouncementColumns.
+// they migrate. runs, targets and database_versions are declared column by column in
+// RunColumns, TargetColumns and DatabaseVersionColumns, the IndexNow ledger's tables in
+// AnnouncementColumns.
 //
 // runs: one row per run, newest has the highest id.
 //   id, started_at, ended_at (ISO 8601 UTC text with milliseconds; ended_at NULL while running),
